@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything, and runs every test:
+# the normal build, then the middleware layer's and the engine's tests under
+# ThreadSanitizer and under AddressSanitizer+UndefinedBehaviorSanitizer.
+# All tests run inside a private network namespace with only loopback.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+configure() { # dir args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+configure build
+configure build-tsan -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread
+configure build-asan -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address
+
+for dir in build build-tsan build-asan; do
+  echo "== building $dir"
+  cmake --build "$dir" -j "$jobs"
+done
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+
+status=0
+for dir in build-tsan build-asan build; do
+  echo "== testing $dir"
+  scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
+done
+exit $status
