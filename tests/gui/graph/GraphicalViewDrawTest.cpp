@@ -17,6 +17,11 @@ const wxColour kInout(32, 233, 32);
 
 }  // namespace
 
+// Colours in failure messages as "rgb(r, g, b)".
+void PrintTo(const wxColour& colour, std::ostream* os) {
+  *os << colour.GetAsString(wxC2S_CSS_SYNTAX).utf8_str();
+}
+
 class GraphicalViewDrawTest : public GraphViewFixture {
 protected:
   // Draws the whole graph (or only an area) on white.

@@ -285,3 +285,22 @@ TEST_F(GraphicalViewLayoutTest, LazyLayoutEqualsImmediateLayoutAfterAMixedBatch)
   EXPECT_FALSE(topics.empty());
   eager->Destroy();
 }
+
+// A page that is not shown yet (a notebook page not selected) still gets a
+// layout when something asks for geometry.
+TEST_F(GraphicalViewLayoutTest, HiddenViewIsLaidOutOnAGeometryQuery) {
+  auto* hiddenFrame = new wxFrame(nullptr, wxID_ANY, "hidden");
+  auto* view = new ProbeView(hiddenFrame, wxID_ANY, wxDefaultPosition, wxSize(50, 40));
+  const wxString label = "DP[not shown yet]";
+  const GraphicalViewNode node = view->AddNode(label, 0);
+  wxSize text;
+  {
+    wxClientDC dc(view);
+    text = dc.GetTextExtent(label);
+  }
+  ASSERT_GT(text.x, 0);
+  EXPECT_EQ(view->GetNodeRect(node).GetSize(), wxSize(text.x + 20, text.y + 20));
+  EXPECT_FALSE(view->IsLayoutStale());
+  hiddenFrame->Destroy();
+  guitest::Pump();
+}

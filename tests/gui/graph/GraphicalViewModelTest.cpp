@@ -50,31 +50,35 @@ TEST_F(GraphicalViewModelTest, ChildrenCountCountsDirectChildrenOnly) {
 
 // A node has at most one link, whatever the topic box or the kind.
 TEST_F(GraphicalViewModelTest, SecondLinkOfANodeIsRefusedUntilTheFirstIsGone) {
-  using AddLink = GraphicalViewLink (GraphicalView::*)(const GraphicalViewNode&, const GraphicalViewTopic&);
-  const AddLink adders[] = {&GraphicalView::AddTopicIn, &GraphicalView::AddTopicOut,
-                            &GraphicalView::AddTopicInout};
-  for (AddLink first : adders) {
-    for (AddLink second : adders) {
+  auto link = [this](int kind, const GraphicalViewNode& node, const GraphicalViewTopic& topic) {
+    switch (kind) {
+      case 1: return m_view->AddTopicIn(node, topic);
+      case 2: return m_view->AddTopicOut(node, topic);
+      default: return m_view->AddTopicInout(node, topic);
+    }
+  };
+  for (int first = 1; first <= 3; ++first) {
+    for (int second = 1; second <= 3; ++second) {
       const GraphicalViewNode node = m_view->AddNode("n", 0);
       const GraphicalViewTopic t1 = m_view->AddTopic("t1");
       const GraphicalViewTopic t2 = m_view->AddTopic("t2");
-      const GraphicalViewLink link = (m_view->*first)(node, t1);
-      ASSERT_TRUE(link.IsOk());
-      EXPECT_FALSE((m_view->*second)(node, t1).IsOk());
-      EXPECT_FALSE((m_view->*second)(node, t2).IsOk());
+      const GraphicalViewLink firstLink = link(first, node, t1);
+      ASSERT_TRUE(firstLink.IsOk());
+      EXPECT_FALSE(link(second, node, t1).IsOk());
+      EXPECT_FALSE(link(second, node, t2).IsOk());
       EXPECT_EQ(m_view->GetTopicLinkCount(t1), 1);
       EXPECT_EQ(m_view->GetTopicLinkCount(t2), 0);
 
-      m_view->RemoveLink(link);
+      m_view->RemoveLink(firstLink);
       EXPECT_EQ(m_view->GetTopicLinkCount(t1), 0);
-      const GraphicalViewLink again = (m_view->*second)(node, t2);
+      const GraphicalViewLink again = link(second, node, t2);
       EXPECT_TRUE(again.IsOk());
-      EXPECT_NE(again, link);
+      EXPECT_NE(again, firstLink);
 
       // RemoveTopic frees the node's link and leaves the node in place.
       m_view->RemoveTopic(t2);
       EXPECT_EQ(m_view->GetNodeLabel(node), "n");
-      EXPECT_TRUE((m_view->*first)(node, t1).IsOk());
+      EXPECT_TRUE(link(first, node, t1).IsOk());
       m_view->RemoveLink(again);  // already gone with its topic box: nothing happens
       EXPECT_EQ(m_view->GetTopicLinkCount(t1), 1);
 
@@ -196,6 +200,8 @@ TEST_F(GraphicalViewModelTest, ClientDataIsReplacedAndDeletedOnlyForAKnownNode) 
   EXPECT_EQ(destroyed, 1);  // not stored, not deleted: still the caller's
   delete orphan;
   EXPECT_EQ(destroyed, 2);
+  m_view->RemoveNode(node);
+  EXPECT_EQ(destroyed, 3);
 }
 
 TEST_F(GraphicalViewModelTest, DestroyingTheViewDeletesEveryClientData) {
