@@ -375,6 +375,11 @@ wxSize GraphicalView::DoGetVirtualSize() const {
   return wxScrolled<wxWindow>::DoGetVirtualSize();
 }
 
+int GraphicalView::GetScrollRange(int orient) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetScrollRange(orient);
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 

@@ -118,6 +118,7 @@ public:
   int GetBusLength() const;
 
   bool SetFont(const wxFont& font) override;
+  int GetScrollRange(int orient) const override;
 
 protected:
   // Layout. Changes only mark the layout stale; EnsureLayout() runs
@@ -138,6 +139,7 @@ protected:
   Node* HitNodeTest(Node* node, const wxPoint& point, float scale);
   Node* FindOveredNode(const wxPoint& point, float scale);
 
+  // The scrolled extent is a result of the layout.
   wxSize DoGetVirtualSize() const override;
 
   // Event handlers.

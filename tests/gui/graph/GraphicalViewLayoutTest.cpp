@@ -45,6 +45,11 @@ TEST_F(GraphicalViewLayoutTest, VirtualSizeQueryLaysOutAPendingChange) {
   EXPECT_EQ(m_view->GetVirtualSize().x, CeilTo8(15 + text.x + 20 + 80));
   EXPECT_GT(m_view->GetVirtualSize().y, before.y);
   EXPECT_FALSE(m_view->IsLayoutStale());
+
+  m_view->AddNode("third", 0);
+  ASSERT_TRUE(m_view->IsLayoutStale());
+  EXPECT_GE(m_view->GetScrollRange(wxVERTICAL), 0);
+  EXPECT_FALSE(m_view->IsLayoutStale());
 }
 
 TEST_F(GraphicalViewLayoutTest, TwoLineTopicBoxReachesBelowTheHeader) {
