@@ -1,5 +1,7 @@
 #include "DestinationOrderProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DestinationOrderQosPolicy)
 
 DestinationOrderProperty::DestinationOrderProperty(const wxString& label, const wxString& name, const dds_DestinationOrderQosPolicy& value)
@@ -15,7 +17,7 @@ DestinationOrderProperty::~DestinationOrderProperty() = default;
 
 void DestinationOrderProperty::OnSetValue() {
   const dds_DestinationOrderQosPolicy& value = dds_DestinationOrderQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
 bool DestinationOrderProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
@@ -23,7 +25,7 @@ bool DestinationOrderProperty::StringToValue(wxVariant&, const wxString&, int) c
 wxString DestinationOrderProperty::ValueToString(wxVariant& value, int) const {
   const dds_DestinationOrderQosPolicy& record = dds_DestinationOrderQosPolicyRefFromVariant(value);
   wxVariant field0;
-  field0 = static_cast<long>(record.kind);
+  field0 = KindToLong(record.kind);
   const wxString text0 = m_kind->ValueToString(field0, 0);
   return wxString::Format("{ kind: %s }", text0);
 }
@@ -32,7 +34,7 @@ wxVariant DestinationOrderProperty::ChildChanged(wxVariant& thisValue, int child
   dds_DestinationOrderQosPolicy& value = dds_DestinationOrderQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_DestinationOrderQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

@@ -1,5 +1,7 @@
 #include "DurabilityProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DurabilityQosPolicy)
 
 namespace {
@@ -24,7 +26,7 @@ DurabilityProperty::~DurabilityProperty() = default;
 
 void DurabilityProperty::OnSetValue() {
   const dds_DurabilityQosPolicy& value = dds_DurabilityQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
 bool DurabilityProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
@@ -40,7 +42,7 @@ wxVariant DurabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex,
   dds_DurabilityQosPolicy& value = dds_DurabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_DurabilityQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

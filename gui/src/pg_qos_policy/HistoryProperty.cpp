@@ -1,5 +1,7 @@
 #include "HistoryProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_HistoryQosPolicy)
 
 namespace {
@@ -26,7 +28,7 @@ HistoryProperty::~HistoryProperty() = default;
 
 void HistoryProperty::OnSetValue() {
   const dds_HistoryQosPolicy& value = dds_HistoryQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
   m_depth->SetValue(wxVariant(static_cast<long>(value.depth)));
 }
 
@@ -42,7 +44,7 @@ wxVariant HistoryProperty::ChildChanged(wxVariant& thisValue, int childIndex, wx
   dds_HistoryQosPolicy& value = dds_HistoryQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_HistoryQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     case 1:
       value.depth = static_cast<int32_t>(childValue.GetLong());

@@ -1,5 +1,7 @@
 #include "LivelinessProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_LivelinessQosPolicy)
 
 LivelinessProperty::LivelinessProperty(const wxString& label, const wxString& name, const dds_LivelinessQosPolicy& value)
@@ -17,7 +19,7 @@ LivelinessProperty::~LivelinessProperty() = default;
 
 void LivelinessProperty::OnSetValue() {
   const dds_LivelinessQosPolicy& value = dds_LivelinessQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
   {
     wxVariant duration;
     duration << value.lease_duration;
@@ -37,7 +39,7 @@ wxVariant LivelinessProperty::ChildChanged(wxVariant& thisValue, int childIndex,
   dds_LivelinessQosPolicy& value = dds_LivelinessQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_LivelinessQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     case 1:
       value.lease_duration = dds_Duration_tRefFromVariant(childValue);

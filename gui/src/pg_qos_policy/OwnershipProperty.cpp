@@ -1,5 +1,7 @@
 #include "OwnershipProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_OwnershipQosPolicy)
 
 OwnershipProperty::OwnershipProperty(const wxString& label, const wxString& name, const dds_OwnershipQosPolicy& value)
@@ -15,7 +17,7 @@ OwnershipProperty::~OwnershipProperty() = default;
 
 void OwnershipProperty::OnSetValue() {
   const dds_OwnershipQosPolicy& value = dds_OwnershipQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
 bool OwnershipProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
@@ -29,7 +31,7 @@ wxVariant OwnershipProperty::ChildChanged(wxVariant& thisValue, int childIndex, 
   dds_OwnershipQosPolicy& value = dds_OwnershipQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_OwnershipQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

@@ -1,5 +1,7 @@
 #include "ReliabilityProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_ReliabilityQosPolicy)
 
 namespace {
@@ -26,7 +28,7 @@ ReliabilityProperty::~ReliabilityProperty() = default;
 
 void ReliabilityProperty::OnSetValue() {
   const dds_ReliabilityQosPolicy& value = dds_ReliabilityQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
   {
     wxVariant duration;
     duration << value.max_blocking_time;
@@ -48,7 +50,7 @@ wxVariant ReliabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex
   dds_ReliabilityQosPolicy& value = dds_ReliabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_ReliabilityQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     case 1:
       value.max_blocking_time = dds_Duration_tRefFromVariant(childValue);
