@@ -13,7 +13,8 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-DurabilityProperty::DurabilityProperty(const wxString& label, const wxString& name, const dds_DurabilityQosPolicy& value)
+DurabilityProperty::DurabilityProperty(const wxString& label, const wxString& name,
+                                       const dds_DurabilityQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new DurabilityKindProperty("kind", "kind", dds_DurabilityQosPolicyKind{})) {
   AddPrivateChild(m_kind);
@@ -32,13 +33,14 @@ void DurabilityProperty::OnSetValue() {
 bool DurabilityProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString DurabilityProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
+  const wxString kindText = CurrentText(m_kind);
   wxString text("{ kind: ");
-  text << text0 << " }";
+  text << kindText << " }";
   return text;
 }
 
-wxVariant DurabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant DurabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                           wxVariant& childValue) const {
   dds_DurabilityQosPolicy& value = dds_DurabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

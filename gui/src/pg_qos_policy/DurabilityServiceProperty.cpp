@@ -49,8 +49,10 @@ wxString DurabilityServiceProperty::ValueToString(wxVariant& value, int) const {
       dds_DurabilityServiceQosPolicyRefFromVariant(value);
   wxString text("{ service_cleanup_delay: ");
   text << DurationProperty::ValueToString(record.service_cleanup_delay) << ", "
-       << "history_kind: " << HistoryKindProperty::ValueToString(
-                              static_cast<dds_HistoryQosPolicyKind>(KindToLong(record.history_kind))) << ", "
+       << "history_kind: "
+       << HistoryKindProperty::ValueToString(
+              static_cast<dds_HistoryQosPolicyKind>(KindToLong(record.history_kind)))
+       << ", "
        << "history_depth: " << LengthProperty::ValueToString(record.history_depth) << ", "
        << "max_samples: " << LengthProperty::ValueToString(record.max_samples) << ", "
        << "max_instances: " << LengthProperty::ValueToString(record.max_instances) << ", "

@@ -23,7 +23,8 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-HistoryKindProperty::HistoryKindProperty(const wxString& label, const wxString& name, dds_HistoryQosPolicyKind value)
+HistoryKindProperty::HistoryKindProperty(const wxString& label, const wxString& name,
+                                         dds_HistoryQosPolicyKind value)
     : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 HistoryKindProperty::~HistoryKindProperty() = default;

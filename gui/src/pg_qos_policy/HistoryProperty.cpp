@@ -13,7 +13,8 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-HistoryProperty::HistoryProperty(const wxString& label, const wxString& name, const dds_HistoryQosPolicy& value)
+HistoryProperty::HistoryProperty(const wxString& label, const wxString& name,
+                                 const dds_HistoryQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new HistoryKindProperty("kind", "kind", dds_HistoryQosPolicyKind{})),
       m_depth(new LengthProperty("depth", wxPG_LABEL, 0)) {
@@ -35,12 +36,13 @@ void HistoryProperty::OnSetValue() {
 bool HistoryProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString HistoryProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
-  const wxString text1 = CurrentText(m_depth);
-  return wxString::Format("{ kind: %s, depth: %s }", text0, text1);
+  const wxString kindText = CurrentText(m_kind);
+  const wxString depthText = CurrentText(m_depth);
+  return wxString::Format("{ kind: %s, depth: %s }", kindText, depthText);
 }
 
-wxVariant HistoryProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant HistoryProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                        wxVariant& childValue) const {
   dds_HistoryQosPolicy& value = dds_HistoryQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

@@ -4,7 +4,8 @@
 
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_LivelinessQosPolicy)
 
-LivelinessProperty::LivelinessProperty(const wxString& label, const wxString& name, const dds_LivelinessQosPolicy& value)
+LivelinessProperty::LivelinessProperty(const wxString& label, const wxString& name,
+                                       const dds_LivelinessQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new LivelinessKindProperty("kind", "kind", dds_LivelinessQosPolicyKind{})),
       m_leaseDuration(new DurationProperty("lease_duration", wxPG_LABEL, dds_Duration_t{0, 0})) {
@@ -30,12 +31,13 @@ void LivelinessProperty::OnSetValue() {
 bool LivelinessProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString LivelinessProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = m_kind->GetValueAsString(0);
-  const wxString text1 = m_leaseDuration->GetValueAsString(0);
-  return wxString::Format("{ kind: %s, lease_duration: %s }", text0, text1);
+  const wxString kindText = m_kind->GetValueAsString(0);
+  const wxString leaseText = m_leaseDuration->GetValueAsString(0);
+  return wxString::Format("{ kind: %s, lease_duration: %s }", kindText, leaseText);
 }
 
-wxVariant LivelinessProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant LivelinessProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                           wxVariant& childValue) const {
   dds_LivelinessQosPolicy& value = dds_LivelinessQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

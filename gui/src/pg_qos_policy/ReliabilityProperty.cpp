@@ -13,10 +13,12 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-ReliabilityProperty::ReliabilityProperty(const wxString& label, const wxString& name, const dds_ReliabilityQosPolicy& value)
+ReliabilityProperty::ReliabilityProperty(const wxString& label, const wxString& name,
+                                         const dds_ReliabilityQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new ReliabilityKindProperty("kind", "kind", dds_BEST_EFFORT_RELIABILITY_QOS)),
-      m_maxBlockingTime(new DurationProperty("max_blocking_time", wxPG_LABEL, dds_Duration_t{0, 0})) {
+      m_maxBlockingTime(
+          new DurationProperty("max_blocking_time", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_kind);
   AddPrivateChild(m_maxBlockingTime);
   wxVariant variant;
@@ -39,14 +41,16 @@ void ReliabilityProperty::OnSetValue() {
 bool ReliabilityProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString ReliabilityProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
-  const wxString text1 = CurrentText(m_maxBlockingTime);
+  const wxString kindText = CurrentText(m_kind);
+  const wxString blockingText = CurrentText(m_maxBlockingTime);
   wxString text("{ kind: ");
-  text << text0 << ", " << "max_blocking_time: " << text1 << " }";
+  text << kindText << ", "
+       << "max_blocking_time: " << blockingText << " }";
   return text;
 }
 
-wxVariant ReliabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant ReliabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                            wxVariant& childValue) const {
   dds_ReliabilityQosPolicy& value = dds_ReliabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

@@ -60,7 +60,7 @@ TEST_F(DurationPropertyTest, RowAndChildrenShowTheValue) {
 struct ChildEdit {
   const char* child;
   const char* typed;
-  int32_t sec;       // expected afterwards, starting from 5 s 6 ns
+  int32_t sec;  // expected afterwards, starting from 5 s 6 ns
   uint32_t nanosec;
   const char* childText;
 };

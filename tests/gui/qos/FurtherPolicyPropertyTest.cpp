@@ -10,7 +10,7 @@ using FurtherPolicyPropertyTest = QosGridFixture;
 
 dds_DurabilityServiceQosPolicy Service(dds_Duration_t delay, int kind, int32_t depth,
                                        int32_t samples, int32_t instances, int32_t perInstance) {
-  return {delay, static_cast<dds_HistoryQosPolicyKind>(kind), depth, samples, instances,
+  return {delay,      static_cast<dds_HistoryQosPolicyKind>(kind), depth, samples, instances,
           perInstance};
 }
 
@@ -45,8 +45,8 @@ TEST_F(FurtherPolicyPropertyTest, DurabilityServiceSummaries) {
 
 TEST_F(FurtherPolicyPropertyTest, DurabilityServiceChildrenFollowEverySetValue) {
   auto* row = Add(new DurabilityServiceProperty("ds", "ds", Service({0, 0}, 0, 0, 0, 0, 0)));
-  const char* labels[] = {"service cleanup delay", "history kind", "history depth",
-                          "max samples", "max instances", "max samples per instance"};
+  const char* labels[] = {"service cleanup delay", "history kind",  "history depth",
+                          "max samples",           "max instances", "max samples per instance"};
   ASSERT_EQ(row->GetChildCount(), 6u);
   for (unsigned int i = 0; i < 6; ++i) {
     EXPECT_EQ(row->Item(i)->GetLabel(), labels[i]);
@@ -88,7 +88,8 @@ TEST_F(FurtherPolicyPropertyTest, DurabilityServiceChildChanged) {
 
   wxVariant fresh = row->GetValue();
   wxVariant number(77L);
-  const auto& same = dds_DurabilityServiceQosPolicyRefFromVariant(row->ChildChanged(fresh, 6, number));
+  const auto& same =
+      dds_DurabilityServiceQosPolicyRefFromVariant(row->ChildChanged(fresh, 6, number));
   EXPECT_EQ(same.history_depth, 1);
   EXPECT_EQ(same.max_samples_per_instance, 4);
 
@@ -117,7 +118,8 @@ TEST_F(FurtherPolicyPropertyTest, ResourceLimits) {
 
   wxVariant value = row->GetValue();
   wxVariant seven(7L);
-  const auto& changed = dds_ResourceLimitsQosPolicyRefFromVariant(row->ChildChanged(value, 2, seven));
+  const auto& changed =
+      dds_ResourceLimitsQosPolicyRefFromVariant(row->ChildChanged(value, 2, seven));
   EXPECT_EQ(changed.max_samples, 100);
   EXPECT_EQ(changed.max_instances, -1);
   EXPECT_EQ(changed.max_samples_per_instance, 7);
@@ -145,7 +147,8 @@ TEST_F(FurtherPolicyPropertyTest, EntityFactory) {
 
   EXPECT_TRUE(Grid()->ChangePropertyValue(Row("off.autoenable_created_entities"), wxVariant(true)));
   EXPECT_EQ(Text(off), "{ autoenable_created_entities: True }");
-  EXPECT_TRUE(dds_EntityFactoryQosPolicyRefFromVariant(off->GetValue()).autoenable_created_entities);
+  EXPECT_TRUE(
+      dds_EntityFactoryQosPolicyRefFromVariant(off->GetValue()).autoenable_created_entities);
 }
 
 TEST_F(FurtherPolicyPropertyTest, TypedTextIsRefused) {

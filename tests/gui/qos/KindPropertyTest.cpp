@@ -1,4 +1,6 @@
 // Kind rows: labels, values and kinds outside their tables.
+#include <vector>
+
 #include "DestinationOrderKindProperty.h"
 #include "DurabilityKindProperty.h"
 #include "HistoryKindProperty.h"
@@ -6,8 +8,6 @@
 #include "OwnershipKindProperty.h"
 #include "QosGridFixture.h"
 #include "ReliabilityKindProperty.h"
-
-#include <vector>
 
 namespace {
 
@@ -82,8 +82,7 @@ TEST_F(KindPropertyTest, ValuesShowTheirLabelsAndUnknownKindsShowNothing) {
       {Add(new DestinationOrderKindProperty("o1", "o1",
                                             dds_BY_SOURCE_TIMESTAMP_DESTINATIONORDER_QOS)),
        "BY_SOURCE_TIMESTAMP"},
-      {Add(new OwnershipKindProperty("w9", "w9", static_cast<dds_OwnershipQosPolicyKind>(9))),
-       ""},
+      {Add(new OwnershipKindProperty("w9", "w9", static_cast<dds_OwnershipQosPolicyKind>(9))), ""},
       {Add(new HistoryKindProperty("h7", "h7", static_cast<dds_HistoryQosPolicyKind>(-7))), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.property), c.text) << c.property->GetName();
@@ -99,8 +98,8 @@ TEST(HistoryKindText, Table) {
   EXPECT_EQ(HistoryKindProperty::ValueToString(dds_KEEP_ALL_HISTORY_QOS), "KEEP_ALL");
   EXPECT_EQ(HistoryKindProperty::ValueToString(static_cast<dds_HistoryQosPolicyKind>(2)), "");
   EXPECT_EQ(HistoryKindProperty::ValueToString(static_cast<dds_HistoryQosPolicyKind>(-1)), "");
-  EXPECT_EQ(
-      HistoryKindProperty::ValueToString(static_cast<dds_HistoryQosPolicyKind>(0x7FFFFFFF)), "");
+  EXPECT_EQ(HistoryKindProperty::ValueToString(static_cast<dds_HistoryQosPolicyKind>(0x7FFFFFFF)),
+            "");
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ TEST(GetUserDataToName, Table) {
       {"name=a;namespace=b", false, "", ""},
       {"name=a;b;namespace=/c", false, "", ""},
       {"name=cam;namespace=/robot/arm;", true, "robot/arm", "cam"},
-      {"name=Gr\xC3\xBC\xC3\x9F" "e;namespace=/\xE6\x97\xA5\xE6\x9C\xAC", true,
-       "\xE6\x97\xA5\xE6\x9C\xAC", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"name=Gr\xC3\xBC\xC3\x9F"
+       "e;namespace=/\xE6\x97\xA5\xE6\x9C\xAC",
+       true, "\xE6\x97\xA5\xE6\x9C\xAC",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
       // Invalid UTF-8 counts as no text, even around the pattern.
       {"\xC3\x28name=a;namespace=/b;", false, "", ""},
       // Bytes after a zero byte still count.
@@ -129,7 +132,8 @@ TEST(StatisticsTexts, Table) {
       {{120, 3, 4096, 512}, "120( + 3 )", "4096( + 512 )"},
       {{120, 5, 7, 8}, "120( + 5 )", "7( + 8 )"},
       {{UINT64_MAX, UINT64_MAX, 1, UINT64_MAX},
-       "18446744073709551615( + 18446744073709551615 )", "1( + 18446744073709551615 )"},
+       "18446744073709551615( + 18446744073709551615 )",
+       "1( + 18446744073709551615 )"},
       {{4294967296ull, 1, 9999999999ull, 0}, "4294967296( + 1 )", "9999999999( + 0 )"},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,7 @@ Payload256Byte MakePayload(std::initializer_list<uint8_t> bytes, uint32_t size) 
 }
 
 class PayloadPropertyTest : public QosGridFixture {
-protected:
+ protected:
   // Presses the row's button and picks menu item `item` with the keyboard
   // (-1 dismisses the menu with Escape).
   void ChooseMode(wxPGProperty* row, int item) {
@@ -104,8 +104,10 @@ TEST_F(PayloadPropertyTest, SizeAbove256ReadsOnly256Bytes) {
 }
 
 TEST_F(PayloadPropertyTest, ModeBelongsToTheRowAndSurvivesNewValues) {
-  auto* first = Add(new Payload256ByteProperty("user_data", "user_data", MakePayload({0x41, 0x42}, 2)));
-  auto* second = Add(new Payload256ByteProperty("group_data", "group_data", MakePayload({0x43}, 1)));
+  auto* first =
+      Add(new Payload256ByteProperty("user_data", "user_data", MakePayload({0x41, 0x42}, 2)));
+  auto* second =
+      Add(new Payload256ByteProperty("group_data", "group_data", MakePayload({0x43}, 1)));
   ChooseMode(first, 2);
   EXPECT_EQ(Text(first), "[ 0x41, 0x42 ]");
   EXPECT_EQ(Text(second), "[ count = 1 ]");

@@ -38,8 +38,8 @@ TEST_F(PolicyPropertyTest, Summaries) {
        "{ kind: KEEP_LAST, depth: LENGTH_UNLIMITED }"},
       {Add(new HistoryProperty("his2", "his2", {dds_KEEP_ALL_HISTORY_QOS, 16})),
        "{ kind: KEEP_ALL, depth: 16 }"},
-      {Add(new LivelinessProperty("liv", "liv",
-                                  {dds_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS, {0x7FFFFFFF, 0xFFFFFFFFu}})),
+      {Add(new LivelinessProperty(
+           "liv", "liv", {dds_MANUAL_BY_PARTICIPANT_LIVELINESS_QOS, {0x7FFFFFFF, 0xFFFFFFFFu}})),
        "{ kind: MANUAL_BY_PARTICIPANT, lease_duration: { sec: INFINITE, nanosec: INFINITE } }"},
       {Add(new OwnershipProperty("own", "own", {dds_EXCLUSIVE_OWNERSHIP_QOS})),
        "{ kind: EXCLUSIVE }"},
@@ -50,7 +50,8 @@ TEST_F(PolicyPropertyTest, Summaries) {
       {Add(new DestinationOrderProperty("ord", "ord",
                                         {dds_BY_SOURCE_TIMESTAMP_DESTINATIONORDER_QOS})),
        "{ kind: BY_SOURCE_TIMESTAMP }"},
-      {Add(new DeadlineProperty("dl", "dl", {{-5, 1}})), "{ period: { sec: INFINITE, nanosec: 1 } }"},
+      {Add(new DeadlineProperty("dl", "dl", {{-5, 1}})),
+       "{ period: { sec: INFINITE, nanosec: 1 } }"},
       {Add(new LatencyBudgetProperty("lb", "lb", {{3, 4}})),
        "{ duration: { sec: 3, nanosec: 4 } }"},
   };
@@ -78,7 +79,8 @@ TEST_F(PolicyPropertyTest, ChildrenAreNamedAfterTheFields) {
       {Add(new OwnershipProperty("e", "e", {dds_SHARED_OWNERSHIP_QOS})), {"kind"}},
       {Add(new LifespanProperty("f", "f", {{1, 2}})), {"duration"}},
       {Add(new TimeBasedFilterProperty("g", "g", {{1, 2}})), {"minimum_separation"}},
-      {Add(new DestinationOrderProperty("h", "h", {dds_BY_RECEPTION_TIMESTAMP_DESTINATIONORDER_QOS})),
+      {Add(new DestinationOrderProperty("h", "h",
+                                        {dds_BY_RECEPTION_TIMESTAMP_DESTINATIONORDER_QOS})),
        {"kind"}},
       {Add(new DeadlineProperty("i", "i", {{1, 2}})), {"period"}},
       {Add(new LatencyBudgetProperty("j", "j", {{1, 2}})), {"duration"}},
@@ -110,37 +112,63 @@ wxVariant Duration(int32_t sec, uint32_t nanosec) {
 
 TEST_F(PolicyPropertyTest, ChildEditsUpdateTheParent) {
   const ChildChange changes[] = {
-      {[] { return new ReliabilityProperty("p", "p", {dds_BEST_EFFORT_RELIABILITY_QOS, {1, 1}}); },
+      {[] {
+         return new ReliabilityProperty("p", "p", {dds_BEST_EFFORT_RELIABILITY_QOS, {1, 1}});
+       },
        "p.kind", wxVariant(2L), "{ kind: RELIABLE, max_blocking_time: { sec: 1, nanosec: 1 } }"},
-      {[] { return new ReliabilityProperty("p", "p", {dds_RELIABLE_RELIABILITY_QOS, {1, 1}}); },
+      {[] {
+         return new ReliabilityProperty("p", "p", {dds_RELIABLE_RELIABILITY_QOS, {1, 1}});
+       },
        "p.max_blocking_time", Duration(3, 400),
        "{ kind: RELIABLE, max_blocking_time: { sec: 3, nanosec: 400 } }"},
-      {[] { return new ReliabilityProperty("p", "p", {dds_RELIABLE_RELIABILITY_QOS, {1, 1}}); },
+      {[] {
+         return new ReliabilityProperty("p", "p", {dds_RELIABLE_RELIABILITY_QOS, {1, 1}});
+       },
        "p.max_blocking_time.nanosec", wxVariant("infinite"),
        "{ kind: RELIABLE, max_blocking_time: { sec: 1, nanosec: INFINITE } }"},
       {[] { return new DurabilityProperty("p", "p", {dds_VOLATILE_DURABILITY_QOS}); }, "p.kind",
        wxVariant(3L), "{ kind: PERSISTENT }"},
-      {[] { return new HistoryProperty("p", "p", {dds_KEEP_LAST_HISTORY_QOS, 1}); }, "p.kind",
-       wxVariant(1L), "{ kind: KEEP_ALL, depth: 1 }"},
-      {[] { return new HistoryProperty("p", "p", {dds_KEEP_LAST_HISTORY_QOS, 1}); }, "p.depth",
-       wxVariant(-1L), "{ kind: KEEP_LAST, depth: LENGTH_UNLIMITED }"},
-      {[] { return new LivelinessProperty("p", "p", {dds_AUTOMATIC_LIVELINESS_QOS, {1, 0}}); },
-       "p.kind", wxVariant(2L), "{ kind: MANUAL_BY_TOPIC, lease_duration: { sec: 1, nanosec: 0 } }"},
-      {[] { return new LivelinessProperty("p", "p", {dds_AUTOMATIC_LIVELINESS_QOS, {1, 0}}); },
+      {[] {
+         return new HistoryProperty("p", "p", {dds_KEEP_LAST_HISTORY_QOS, 1});
+       },
+       "p.kind", wxVariant(1L), "{ kind: KEEP_ALL, depth: 1 }"},
+      {[] {
+         return new HistoryProperty("p", "p", {dds_KEEP_LAST_HISTORY_QOS, 1});
+       },
+       "p.depth", wxVariant(-1L), "{ kind: KEEP_LAST, depth: LENGTH_UNLIMITED }"},
+      {[] {
+         return new LivelinessProperty("p", "p", {dds_AUTOMATIC_LIVELINESS_QOS, {1, 0}});
+       },
+       "p.kind", wxVariant(2L),
+       "{ kind: MANUAL_BY_TOPIC, lease_duration: { sec: 1, nanosec: 0 } }"},
+      {[] {
+         return new LivelinessProperty("p", "p", {dds_AUTOMATIC_LIVELINESS_QOS, {1, 0}});
+       },
        "p.lease_duration.sec", wxVariant("9"),
        "{ kind: AUTOMATIC, lease_duration: { sec: 9, nanosec: 0 } }"},
       {[] { return new OwnershipProperty("p", "p", {dds_SHARED_OWNERSHIP_QOS}); }, "p.kind",
        wxVariant(1L), "{ kind: EXCLUSIVE }"},
-      {[] { return new LifespanProperty("p", "p", {{1, 0}}); }, "p.duration", Duration(0, 5),
-       "{ duration: { sec: 0, nanosec: 5 } }"},
-      {[] { return new TimeBasedFilterProperty("p", "p", {{1, 0}}); }, "p.minimum_separation",
-       Duration(2, 0), "{ minimum_separation: { sec: 2, nanosec: 0 } }"},
-      {[] { return new DestinationOrderProperty("p", "p", {dds_BY_RECEPTION_TIMESTAMP_DESTINATIONORDER_QOS}); },
+      {[] {
+         return new LifespanProperty("p", "p", {{1, 0}});
+       },
+       "p.duration", Duration(0, 5), "{ duration: { sec: 0, nanosec: 5 } }"},
+      {[] {
+         return new TimeBasedFilterProperty("p", "p", {{1, 0}});
+       },
+       "p.minimum_separation", Duration(2, 0), "{ minimum_separation: { sec: 2, nanosec: 0 } }"},
+      {[] {
+         return new DestinationOrderProperty("p", "p",
+                                             {dds_BY_RECEPTION_TIMESTAMP_DESTINATIONORDER_QOS});
+       },
        "p.kind", wxVariant(1L), "{ kind: BY_SOURCE_TIMESTAMP }"},
-      {[] { return new DeadlineProperty("p", "p", {{1, 0}}); }, "p.period.sec",
-       wxVariant("INFINITE"), "{ period: { sec: INFINITE, nanosec: 0 } }"},
-      {[] { return new LatencyBudgetProperty("p", "p", {{1, 0}}); }, "p.duration",
-       Duration(0, 7), "{ duration: { sec: 0, nanosec: 7 } }"},
+      {[] {
+         return new DeadlineProperty("p", "p", {{1, 0}});
+       },
+       "p.period.sec", wxVariant("INFINITE"), "{ period: { sec: INFINITE, nanosec: 0 } }"},
+      {[] {
+         return new LatencyBudgetProperty("p", "p", {{1, 0}});
+       },
+       "p.duration", Duration(0, 7), "{ duration: { sec: 0, nanosec: 7 } }"},
   };
   for (const auto& change : changes) {
     wxPGProperty* parent = Add(change.make());
@@ -172,7 +200,8 @@ TEST_F(PolicyPropertyTest, UnknownChildIndexChangesNothing) {
   EXPECT_EQ(dds_HistoryQosPolicyRefFromVariant(result).kind, dds_KEEP_ALL_HISTORY_QOS);
   EXPECT_EQ(dds_HistoryQosPolicyRefFromVariant(result).depth, 5);
 
-  auto* reliability = Add(new ReliabilityProperty("r", "r", {dds_RELIABLE_RELIABILITY_QOS, {1, 2}}));
+  auto* reliability =
+      Add(new ReliabilityProperty("r", "r", {dds_RELIABLE_RELIABILITY_QOS, {1, 2}}));
   wxVariant reliabilityValue = reliability->GetValue();
   const wxVariant same = reliability->ChildChanged(reliabilityValue, 2, child);
   EXPECT_EQ(dds_ReliabilityQosPolicyRefFromVariant(same).kind, dds_RELIABLE_RELIABILITY_QOS);

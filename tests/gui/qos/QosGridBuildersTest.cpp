@@ -29,7 +29,6 @@ struct RowSpec {
   const char* initialText;
 };
 
-
 const RowSpec kWriterRows[] = {
     {"durability", typeid(DurabilityProperty), "{ kind: VOLATILE }"},
     {"durability_service", typeid(DurabilityServiceProperty),
@@ -80,7 +79,7 @@ const RowSpec kParticipantRows[] = {
 };
 
 class QosGridBuildersTest : public QosGridFixture {
-protected:
+ protected:
   void SetUp() override {
     QosGridFixture::SetUp();
     m_writerPage = m_page;
@@ -260,7 +259,8 @@ TEST_F(QosGridBuildersTest, WriterWithFullQosThenFromDiscoveryThenFullAgain) {
   } sedp[] = {
       {"durability", "{ kind: PERSISTENT }"},
       {"durability_service",
-       "{ service_cleanup_delay: { sec: 0, nanosec: 0 }, history_kind: KEEP_LAST, history_depth: 1, "
+       "{ service_cleanup_delay: { sec: 0, nanosec: 0 }, history_kind: KEEP_LAST, history_depth: "
+       "1, "
        "max_samples: LENGTH_UNLIMITED, max_instances: LENGTH_UNLIMITED, "
        "max_samples_per_instance: LENGTH_UNLIMITED }"},
       {"deadline", "{ period: { sec: 1, nanosec: 0 } }"},
@@ -353,8 +353,7 @@ TEST_F(QosGridBuildersTest, ReaderWithFullQosAndFromDiscovery) {
       {"group_data", "[ count = 0 ]"},
       {"history", "{ kind: KEEP_ALL, depth: LENGTH_UNLIMITED }"},
   };
-  for (const auto& row : discovered)
-    EXPECT_EQ(Text(m_readerPage, row.name), row.text) << row.name;
+  for (const auto& row : discovered) EXPECT_EQ(Text(m_readerPage, row.name), row.text) << row.name;
   EXPECT_TRUE(Hidden(m_readerPage, "history"));
   EXPECT_TRUE(Hidden(m_readerPage, "resource_limits"));
 }

@@ -10,10 +10,12 @@
 #include <ostream>
 
 // Readable wxString values in test failure messages.
-inline void PrintTo(const wxString& text, std::ostream* os) { *os << '"' << text.utf8_str() << '"'; }
+inline void PrintTo(const wxString& text, std::ostream* os) {
+  *os << '"' << text.utf8_str() << '"';
+}
 
 class QosGridFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
