@@ -38,14 +38,24 @@ class PayloadPropertyTest : public QosGridFixture {
         sim.Char(WXK_RETURN);
       }
     });
+    // The keys go out shortly after the menu is shown.
+    bool opened = false;
+    auto onOpen = [&keys, &opened](wxMenuEvent& event) {
+      opened = true;
+      keys.StartOnce(100);
+      event.Skip();
+    };
+    Grid()->Bind(wxEVT_MENU_OPEN, onOpen);
     // Closes a menu that the keys did not reach, so a failure cannot hang.
     wxTimer rescue;
     rescue.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    keys.StartOnce(400);
-    rescue.StartOnce(4000);
+    rescue.StartOnce(10000);
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);  // returns when the menu has closed
+    Grid()->Unbind(wxEVT_MENU_OPEN, onOpen);
+    keys.Stop();
+    EXPECT_TRUE(opened) << "the row's button showed no menu";
     rescue.Stop();
     guitest::Pump();
   }
