@@ -2,14 +2,16 @@
 // endpoints (half writers, half readers, over 10 topics); this process
 // watches through a layer participant. Reports the time from the moment
 // the second process starts creating endpoints to the last discovery
-// callback, and this process's CPU time per discovered endpoint (all
-// threads: Cyclone's discovery work plus the layer's).
+// callback, and the CPU time per discovered endpoint: of this whole process
+// (Cyclone's discovery work plus the layer's), and of the layer's own
+// threads ("vdz-*": discovery dispatch, callbacks and monitoring).
 //
 // Run inside scripts/isolated.sh with VADUZEDI_CONFIG pointing at the
 // loopback configuration:
 //   scripts/isolated.sh env VADUZEDI_CONFIG=$PWD/monitor_vaduzedi.yaml
 //       build/bench/layer/layer_discovery_bench [endpoints] [rounds]
 #include <dds/dds.h>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +45,33 @@ int64_t ProcessCpuNs() {
   timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU time of this process's threads whose name starts with "vdz-", from
+// /proc (clock-tick resolution).
+int64_t LayerThreadsCpuNs() {
+  int64_t total = 0;
+  const long tick = sysconf(_SC_CLK_TCK);
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return 0;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::string base = std::string("/proc/self/task/") + e->d_name;
+    std::ifstream comm(base + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("vdz-", 0) != 0) continue;
+    std::ifstream stat(base + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    unsigned long utime = 0, stime = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                    &stime) == 2)
+      total += int64_t(utime + stime) * (1000000000 / tick);
+  }
+  closedir(dir);
+  return total;
 }
 
 std::mutex g_mutex;
@@ -131,6 +161,8 @@ int main(int argc, char** argv) {
   static int context;
   dds_DomainParticipant_set_listener_context(p, &context);
   std::printf("endpoints per round: %d\n", n);
+  int64_t layerCpu = 0;
+  int measured = 0;
   for (int round = 1; round <= rounds; round++) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 1;
@@ -147,6 +179,7 @@ int main(int argc, char** argv) {
       g_cv.wait_for(lock, std::chrono::seconds(30), [] { return g_participants > 0; });
     }
     const int64_t cpu0 = ProcessCpuNs();
+    const int64_t layer0 = LayerThreadsCpuNs();
     if (write(toChild[1], "g", 1) != 1) return 1;
     int64_t start = 0;
     if (read(fromChild[0], &start, sizeof start) != sizeof start) return 1;
@@ -158,6 +191,7 @@ int main(int argc, char** argv) {
       last = g_lastCallbackNs;
     }
     const int64_t cpu1 = ProcessCpuNs();
+    const int64_t layer1 = LayerThreadsCpuNs();
     if (write(toChild[1], "s", 1) != 1) return 1;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -173,9 +207,14 @@ int main(int argc, char** argv) {
       std::printf("round %d: only %d of %d endpoints discovered\n", round, g_alive, n);
       continue;
     }
-    std::printf("round %d: %d endpoints, last discovery callback after %.1f ms; CPU %.1f us per endpoint\n", round, n,
-                double(last - start) / 1e6, double(cpu1 - cpu0) / 1e3 / n);
+    std::printf("round %d: %d endpoints, last discovery callback after %.1f ms; process CPU %.1f us per endpoint\n",
+                round, n, double(last - start) / 1e6, double(cpu1 - cpu0) / 1e3 / n);
+    layerCpu += layer1 - layer0;
+    measured++;
   }
+  if (measured > 0)
+    std::printf("layer threads: %.1f us CPU per endpoint (over %d rounds, clock-tick resolution)\n",
+                double(layerCpu) / 1e3 / (double(n) * measured), measured);
   dds_DomainParticipantFactory_delete_participant(f, p);
   return 0;
 }

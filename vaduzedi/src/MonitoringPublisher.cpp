@@ -1,5 +1,7 @@
 #include "MonitoringPublisher.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -102,6 +104,7 @@ void MonitoringPublisher::Stop() {
 }
 
 void MonitoringPublisher::Run() {
+  pthread_setname_np(pthread_self(), "vdz-monitor");
   PublishParticipantDescription();
   ScanEndpoints();
   auto nextStatistics = std::chrono::steady_clock::now() + kStatisticsPeriod;
