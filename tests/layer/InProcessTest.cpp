@@ -78,6 +78,7 @@ TEST(InProcess, DiscoveryStartsWithTheListenerContextAndSkipsOwnEntities) {
   for (const auto& e : a.endpoints) {
     EXPECT_NE(e.guid.substr(0, 24), own);
     EXPECT_NE(e.topic.rfind("dds_", 0), 0u) << e.topic;
+    EXPECT_NE(e.topic.rfind("DCPS", 0), 0u) << e.topic;
   }
   for (const auto& e : a.descriptions) EXPECT_NE(e.guid.substr(0, 24), own);
 }

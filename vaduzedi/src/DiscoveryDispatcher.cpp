@@ -157,7 +157,7 @@ void DiscoveryDispatcher::TakePublications() {
     }
     if (Alive(info)) {
       if (!info.valid_data) return;
-      if (IsMonitoringTopicName(sample->topic_name)) {
+      if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
         return;
       }
@@ -203,7 +203,7 @@ void DiscoveryDispatcher::TakeSubscriptions() {
     }
     if (Alive(info)) {
       if (!info.valid_data) return;
-      if (IsMonitoringTopicName(sample->topic_name)) {
+      if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
         return;
       }
