@@ -154,7 +154,8 @@ const std::set<EndpointKey> kPublisherEndpoints = {{"SensorTemperature", true},
                                                    {"SensorTemperature", false},
                                                    {"RobotCommand", true},
                                                    {"RobotCommand", false},
-                                                   {"RobotStatus", true}};
+                                                   {"RobotStatus", true},
+                                                   {"RobotStatus", false}};
 
 TEST(MonitorLoopback, WatchingADomainFillsTheRegistryFromAnotherProcess) {
   constexpr int kDomain = 41;
@@ -171,7 +172,7 @@ TEST(MonitorLoopback, WatchingADomainFillsTheRegistryFromAnotherProcess) {
   const Guid pg = participant->m_guid;
   EXPECT_EQ(watcher.Count("ParticipantDiscovered", pg), 1);
 
-  // Its five endpoints, discovered and described (full QoS, type
+  // Its endpoints, discovered and described (full QoS, type
   // description), and the statistics of all of them.
   auto complete = [&] {
     auto lock = monitor.LockEntities();
