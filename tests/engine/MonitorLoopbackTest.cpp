@@ -23,6 +23,7 @@
 #include "AnyMonitorWatcher.h"
 #include "Monitor.h"
 
+// Domains 201 to 203 are these tests' own, apart from the layer tests'.
 namespace {
 
 using namespace std::chrono_literals;
@@ -158,7 +159,7 @@ const std::set<EndpointKey> kPublisherEndpoints = {{"SensorTemperature", true},
                                                    {"RobotStatus", false}};
 
 TEST(MonitorLoopback, WatchingADomainFillsTheRegistryFromAnotherProcess) {
-  constexpr int kDomain = 41;
+  constexpr int kDomain = 201;
   Monitor monitor;
   CountingWatcher watcher;
   monitor.Subscribe(&watcher);
@@ -252,7 +253,7 @@ TEST(MonitorLoopback, WatchingADomainFillsTheRegistryFromAnotherProcess) {
 }
 
 TEST(MonitorLoopback, RestartingADomainLearnsItAgain) {
-  constexpr int kDomain = 42;
+  constexpr int kDomain = 202;
   Monitor monitor;
   Publisher publisher(kDomain, "again");
   for (int round = 0; round < 2; ++round) {
@@ -270,7 +271,7 @@ TEST(MonitorLoopback, RestartingADomainLearnsItAgain) {
 // Monitoring listeners that wait for the entity lock while the domain stops:
 // removing their listeners must not wait for them.
 TEST(MonitorLoopback, StoppingADomainWhileListenersWaitForTheEntityLock) {
-  constexpr int kDomain = 43;
+  constexpr int kDomain = 203;
   Monitor monitor;
   Publisher publisher(kDomain, "parked");
   ASSERT_TRUE(monitor.StartMonitoring(kDomain));
