@@ -11,9 +11,6 @@
 
 #include "CdrType.h"
 
-struct DDS_XTypes_TypeIdentifier;
-struct DDS_XTypes_TypeObject;
-
 struct cdr_meta {
  public:
   // Null when the type information cannot be read or describes something
