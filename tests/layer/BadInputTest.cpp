@@ -18,6 +18,8 @@ struct AddressCase {
   uint8_t expected[4];
 };
 
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << (c.text ? c.text : "(null)"); }
+
 class NetworkAddresses : public testing::TestWithParam<AddressCase> {};
 
 }  // namespace

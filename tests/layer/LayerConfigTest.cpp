@@ -20,6 +20,8 @@ struct ParseCase {
   std::vector<const char*> xml;   // expected in the Cyclone XML when ok
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigParse : public testing::TestWithParam<ParseCase> {};
 
 }  // namespace

@@ -602,7 +602,8 @@ int dds_DomainParticipant_get_domain_id(_dds_DomainParticipant* participant);
  * "dds_DomainParticipantDescription", "dds_DataWriterDescription",
  * "dds_DataReaderDescription", "dds_DomainParticipantEntityStatistics",
  * "dds_DataWriterEntityStatistics", "dds_DataReaderEntityStatistics".
- * Their takes deliver the DDSMonitoring_* records above. */
+ * Their takes deliver the DDSMonitoring_* records above; records about the
+ * participant's own entities are not delivered. */
 _dds_Subscriber* dds_DomainParticipant_get_builtin_subscriber(_dds_DomainParticipant* participant);
 _dds_Subscriber* dds_DomainParticipant_create_subscriber(_dds_DomainParticipant* participant,
                                                          const dds_SubscriberQos* qos,

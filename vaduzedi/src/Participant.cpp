@@ -42,6 +42,7 @@ std::shared_ptr<Participant> Participant::Create(int domain_id, const dds_Domain
 }
 
 bool Participant::Build(const dds_DomainParticipantQos& qos) {
+  m_autoenable = qos.entity_factory.autoenable_created_entities;
   dds_qos_t* pq = dds_create_qos();
   uint32_t size = qos.user_data.size > 256 ? 256 : qos.user_data.size;
   if (size > 0) dds_qset_userdata(pq, qos.user_data.value, size);
@@ -205,8 +206,8 @@ void Participant::Shutdown() {
     }
     EntityRegistry::Instance().Remove(static_cast<_dds_Subscriber*>(s.get()));
   }
+  // The handle stays stored: later uses of it fail in Cyclone, harmlessly.
   if (m_pp > 0) dds_delete(m_pp);
-  m_pp = 0;
   m_dispatcher.reset();
   m_publisher.reset();
 }
