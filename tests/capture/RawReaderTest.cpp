@@ -17,6 +17,8 @@
 #include "CdrTestSupport.h"
 #include "EndpointMetaString.h"
 #include "GuidUtil.h"
+#include "LayerApi.h"
+#include "RawReader.h"
 
 using captest_support::MetaOf;
 using namespace std::chrono_literals;
@@ -269,6 +271,13 @@ TEST_F(RawReaderTest, CapturesKeyedAndKeylessWritersInAnyPartitionWithWriterGuid
   EXPECT_EQ(captest_support::Render(keyless, keylessSamples.bytes[0]),
             "counter: 11\npayload: (3 items)\n  [0]: 0x07\n  [1]: 0x08\n  [2]: 0x09\n");
   EXPECT_TRUE(SameGuid(keylessSamples.infos[0].writer_guid, GuidOf(keylessWriter)));
+
+  // The capture reader's own description carries the registered meta string.
+  std::string readerMeta;
+  auto raw = std::dynamic_pointer_cast<vaduzedi::RawReader>(vaduzedi::FindReader(rp));
+  ASSERT_TRUE(raw);
+  ASSERT_TRUE(vaduzedi::EndpointMetaString(raw->Cyclone(), readerMeta));
+  EXPECT_EQ(readerMeta, MetaOf(captest_Plain_desc));
 
   // The topic description and the QoS the reader was made with.
   dds_TopicDescription* d = dds_DataReader_get_topicdescription(rp);

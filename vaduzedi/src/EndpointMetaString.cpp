@@ -4,6 +4,7 @@
 
 #include "MetaString.h"
 #include "TypeDescriptionSource.h"
+#include "UserTopics.h"
 
 namespace vaduzedi {
 
@@ -14,7 +15,11 @@ bool EndpointMetaString(dds_entity_t endpoint, std::string& meta) {
   uint32_t tiSize = 0;
   uint32_t tmSize = 0;
   bool keyed = false;
-  if (vaduzedi_endpoint_type_description(endpoint, &ti, &tiSize, &tm, &tmSize, &keyed) != 0) return false;
+  if (vaduzedi_endpoint_type_description(endpoint, &ti, &tiSize, &tm, &tmSize, &keyed) != 0) {
+    // A reader of a topic made for a registered type (a capture reader).
+    const dds_entity_t topic = dds_get_topic(endpoint);
+    return topic > 0 && UserTopics::MetaStringOf(topic, meta);
+  }
   std::vector<uint8_t> information(ti, ti + tiSize);
   std::vector<uint8_t> mapping(tm, tm + tmSize);
   dds_free(ti);

@@ -39,6 +39,11 @@ class RawReader : public Reader {
   // Deletes the Cyclone reader; returns once no listener call runs.
   void Close();
   UserTopic& Topic() const { return *m_topic; }
+  // The Cyclone reader (0 once closed).
+  dds_entity_t Cyclone() {
+    std::lock_guard<std::mutex> lock(m_takeMutex);
+    return m_reader;
+  }
   void GetQos(dds_DataReaderQos& out) const;
 
  private:

@@ -4,6 +4,26 @@
 
 namespace vaduzedi {
 
+namespace {
+
+std::mutex g_metaMutex;
+std::map<dds_entity_t, std::string> g_metaStrings;
+
+}  // namespace
+
+UserTopics::~UserTopics() {
+  std::lock_guard<std::mutex> lock(g_metaMutex);
+  for (const auto& t : m_topics) g_metaStrings.erase(t.second->Cyclone());
+}
+
+bool UserTopics::MetaStringOf(dds_entity_t topic, std::string& meta) {
+  std::lock_guard<std::mutex> lock(g_metaMutex);
+  auto it = g_metaStrings.find(topic);
+  if (it == g_metaStrings.end()) return false;
+  meta = it->second;
+  return true;
+}
+
 void UserTopics::RegisterType(const std::string& typeName, std::shared_ptr<const TypeSupportData> type) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_types[typeName] = std::move(type);
@@ -23,6 +43,10 @@ std::shared_ptr<UserTopic> UserTopics::CreateTopic(dds_entity_t participant, con
   if (topic <= 0) return nullptr;  // what becomes of st is Cyclone's then
   auto t = std::make_shared<UserTopic>(name, typeName, topic, type->second);
   m_topics.emplace(name, t);
+  {
+    std::lock_guard<std::mutex> metaLock(g_metaMutex);
+    g_metaStrings[topic] = type->second->meta.Format();
+  }
   return t;
 }
 

@@ -26,6 +26,15 @@ class UserTopics {
                                          const std::string& typeName);
   // The topic behind a handle, null when it is not one of ours.
   std::shared_ptr<UserTopic> Find(const void* handle) const;
+  // The meta string of the type of a Cyclone topic made by any UserTopics
+  // (its raw sertype carries no type information of its own); false when
+  // the topic is not one of them.
+  static bool MetaStringOf(dds_entity_t topic, std::string& meta);
+
+  UserTopics() = default;
+  ~UserTopics();
+  UserTopics(const UserTopics&) = delete;
+  UserTopics& operator=(const UserTopics&) = delete;
 
  private:
   mutable std::mutex m_mutex;
