@@ -154,7 +154,8 @@ const std::set<EndpointKey> kPublisherEndpoints = {{"SensorTemperature", true},
                                                    {"SensorTemperature", false},
                                                    {"RobotCommand", true},
                                                    {"RobotCommand", false},
-                                                   {"RobotStatus", true}};
+                                                   {"RobotStatus", true},
+                                                   {"RobotStatus", false}};
 
 TEST(MonitorLoopback, WatchingADomainFillsTheRegistryFromAnotherProcess) {
   constexpr int kDomain = 41;
