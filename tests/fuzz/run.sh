@@ -3,7 +3,7 @@
 # in tests/fuzz/corpus. New inputs go to a scratch directory; the kept corpus
 # is only read. Usage: tests/fuzz/run.sh BUILD_DIR [SECONDS]
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
