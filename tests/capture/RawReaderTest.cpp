@@ -34,6 +34,7 @@ int DomainOf(const std::string& test) {
       "WriterGuidStaysKnownAfterTheWriterHasGone",
       "TimeBasedFilterDropsSamplesThatComeTooSoon",
       "DeleteWaitsForAListenerCallInFlightAndTypeSupportMayGoFirst",
+      "ReaderCannotBeDeletedFromItsOwnListener",
   };
   for (size_t i = 0; i < sizeof kTests / sizeof kTests[0]; ++i)
     if (test == kTests[i]) return 60 + static_cast<int>(i);
@@ -386,6 +387,31 @@ TEST_F(RawReaderTest, DeleteWaitsForAListenerCallInFlightAndTypeSupportMayGoFirs
   EXPECT_EQ(dds_Subscriber_delete_datareader(sub, r), 0);
   EXPECT_TRUE(g_listenerDone.load());
   writer.join();
+  dds_DataReaderQos_finalize(&qos);
+}
+
+_dds_Subscriber* g_selfSubscriber = nullptr;
+std::atomic<int> g_selfDeleteResult{-1};
+void DeleteSelf(_dds_DataReader* reader) { g_selfDeleteResult = dds_Subscriber_delete_datareader(g_selfSubscriber, reader); }
+
+TEST_F(RawReaderTest, ReaderCannotBeDeletedFromItsOwnListener) {
+  _dds_TypeSupport* ts = Support(MetaOf(captest_Keyless_desc));
+  ASSERT_EQ(dds_TypeSupport_register_type(ts, participant, "captest::Keyless"), 0);
+  dds_Topic* t = dds_DomainParticipant_create_topic(participant, "Self", "captest::Keyless", dds_TOPIC_QOS_DEFAULT, nullptr, 0);
+  g_selfSubscriber = Subscriber();
+  dds_DataReaderQos qos = CaptureQos();
+  dds_DataReaderListener listener{};
+  listener.on_data_available = DeleteSelf;
+  _dds_DataReader* r = dds_Subscriber_create_datareader(g_selfSubscriber, t, &qos, &listener, dds_DATA_AVAILABLE_STATUS);
+  ASSERT_NE(r, nullptr);
+  dds_entity_t w = Writer(captest_Keyless_desc, "Self");
+  ASSERT_TRUE(WaitMatched(w, 1));
+  captest_Keyless k{};
+  g_selfDeleteResult = -1;
+  ASSERT_EQ(dds_write(w, &k), 0);  // runs the listener on this thread
+  for (int i = 0; i < 200 && g_selfDeleteResult.load() == -1; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(g_selfDeleteResult.load(), dds_RETCODE_PRECONDITION_NOT_MET);
+  EXPECT_EQ(dds_Subscriber_delete_datareader(g_selfSubscriber, r), 0);
   dds_DataReaderQos_finalize(&qos);
 }
 

@@ -103,7 +103,19 @@ void RawReader::Close() {
   if (reader > 0) dds_delete(reader);
 }
 
-void RawReader::OnDataAvailable(dds_entity_t, void* arg) { static_cast<RawReader*>(arg)->NotifyDataAvailable(); }
+namespace {
+thread_local const RawReader* t_notifying = nullptr;
+}  // namespace
+
+void RawReader::OnDataAvailable(dds_entity_t, void* arg) {
+  auto* reader = static_cast<RawReader*>(arg);
+  const RawReader* outer = t_notifying;
+  t_notifying = reader;
+  reader->NotifyDataAvailable();
+  t_notifying = outer;
+}
+
+bool RawReader::InOwnListener() const { return t_notifying == this; }
 
 void RawReader::OnSubscriptionMatched(dds_entity_t reader, const dds_subscription_matched_status_t status,
                                       void* arg) {

@@ -38,6 +38,9 @@ class RawReader : public Reader {
 
   // Deletes the Cyclone reader; returns once no listener call runs.
   void Close();
+  // True on a thread that is inside this reader's listener (where deleting
+  // the reader would wait for itself).
+  bool InOwnListener() const;
   UserTopic& Topic() const { return *m_topic; }
   // The Cyclone reader (0 once closed).
   dds_entity_t Cyclone() {

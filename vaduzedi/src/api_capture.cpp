@@ -100,6 +100,7 @@ int dds_Subscriber_delete_datareader(_dds_Subscriber* subscriber, _dds_DataReade
   std::shared_ptr<Subscriber> s = FindSubscriber(subscriber);
   std::shared_ptr<RawReader> r = FindRawReader(reader);
   if (!s || !r || r->GetSubscriber() != s.get()) return dds_RETCODE_BAD_PARAMETER;
+  if (r->InOwnListener()) return dds_RETCODE_PRECONDITION_NOT_MET;  // it would wait for itself
   if (!EntityRegistry::Instance().Remove(reader)) return dds_RETCODE_ALREADY_DELETED;
   r->SetListener(nullptr, 0);
   r->Close();                  // waits for a running Cyclone listener call
