@@ -103,7 +103,7 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
         EXPECT_EQ(d.reliability, dds_RELIABLE_RELIABILITY_QOS);
         EXPECT_EQ(d.durability, dds_TRANSIENT_LOCAL_DURABILITY_QOS);
         EXPECT_EQ(d.history_depth, 4);
-        EXPECT_TRUE(d.meta_null);
+        EXPECT_FALSE(d.meta_null) << "the writer's description carries its type's meta string";
       }
       if (d.topic != 0) {
         auto disc = std::find_if(rec.endpoints.begin(), rec.endpoints.end(),
