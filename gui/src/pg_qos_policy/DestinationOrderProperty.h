@@ -1,0 +1,26 @@
+// The destination order policy as an expandable row: a one-line summary of the
+// record and one child per field. The summary is built from the fields of the
+// value handed in.
+#pragma once
+
+#include <wx/propgrid/propgrid.h>
+
+#include "vaduzedi.h"
+#include "DestinationOrderKindProperty.h"
+
+WX_PG_DECLARE_VARIANT_DATA(dds_DestinationOrderQosPolicy)
+
+class DestinationOrderProperty : public wxPGProperty {
+public:
+  DestinationOrderProperty(const wxString& label, const wxString& name, const dds_DestinationOrderQosPolicy& value);
+  ~DestinationOrderProperty() override;
+
+  void OnSetValue() override;
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+  wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  const wxPGEditor* DoGetEditorClass() const override;
+
+private:
+  DestinationOrderKindProperty* m_kind;
+};

@@ -1,0 +1,25 @@
+// The durability policy as an expandable row: a one-line summary of the record
+// and one child per field. The summary is built from the children's values.
+#pragma once
+
+#include <wx/propgrid/propgrid.h>
+
+#include "vaduzedi.h"
+#include "DurabilityKindProperty.h"
+
+WX_PG_DECLARE_VARIANT_DATA(dds_DurabilityQosPolicy)
+
+class DurabilityProperty : public wxPGProperty {
+public:
+  DurabilityProperty(const wxString& label, const wxString& name, const dds_DurabilityQosPolicy& value);
+  ~DurabilityProperty() override;
+
+  void OnSetValue() override;
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+  wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  const wxPGEditor* DoGetEditorClass() const override;
+
+private:
+  DurabilityKindProperty* m_kind;
+};

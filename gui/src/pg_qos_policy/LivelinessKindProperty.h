@@ -1,0 +1,14 @@
+// The liveliness kind as a choice of its labels; the value is the
+// middleware's enumerator value.
+#pragma once
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "vaduzedi.h"
+
+class LivelinessKindProperty : public wxEnumProperty {
+public:
+  LivelinessKindProperty(const wxString& label, const wxString& name, dds_LivelinessQosPolicyKind value);
+  ~LivelinessKindProperty() override;
+};

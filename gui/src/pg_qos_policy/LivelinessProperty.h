@@ -1,0 +1,28 @@
+// The liveliness policy as an expandable row: a one-line summary of the record
+// and one child per field. The summary is built from the texts its children
+// show (empty while the property is not part of a grid).
+#pragma once
+
+#include <wx/propgrid/propgrid.h>
+
+#include "vaduzedi.h"
+#include "DurationProperty.h"
+#include "LivelinessKindProperty.h"
+
+WX_PG_DECLARE_VARIANT_DATA(dds_LivelinessQosPolicy)
+
+class LivelinessProperty : public wxPGProperty {
+public:
+  LivelinessProperty(const wxString& label, const wxString& name, const dds_LivelinessQosPolicy& value);
+  ~LivelinessProperty() override;
+
+  void OnSetValue() override;
+  bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
+  wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  const wxPGEditor* DoGetEditorClass() const override;
+
+private:
+  LivelinessKindProperty* m_kind;
+  DurationProperty* m_leaseDuration;
+};

@@ -1,0 +1,14 @@
+// The ownership kind as a choice of its labels; the value is the
+// middleware's enumerator value.
+#pragma once
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "vaduzedi.h"
+
+class OwnershipKindProperty : public wxEnumProperty {
+public:
+  OwnershipKindProperty(const wxString& label, const wxString& name, dds_OwnershipQosPolicyKind value);
+  ~OwnershipKindProperty() override;
+};
