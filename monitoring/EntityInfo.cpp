@@ -1,0 +1,3 @@
+#include "EntityInfo.h"
+
+EntityInfo::~EntityInfo() = default;

@@ -1,0 +1,587 @@
+#include "Monitor.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+
+std::unique_ptr<Monitor> Monitor::s_instance;
+
+namespace {
+
+// The listener of a monitoring reader: hands the notification to the
+// Monitor stored as the reader's listener context, if any.
+template <class T>
+void OnMonitoringDataAvailable(_dds_DataReader* reader) {
+  auto* monitor = static_cast<Monitor*>(dds_DataReader_get_listener_context(reader));
+  if (monitor != nullptr) monitor->OnDataAvailable<T>(reader);
+}
+
+struct MonitoringReader {
+  const char* name;
+  dds_DataReaderListener_data_available_fn listener;
+  void (Monitor::*drain)(_dds_DataReader*);
+};
+
+template <class T>
+constexpr MonitoringReader Reader(const char* name) {
+  return {name, &OnMonitoringDataAvailable<T>, &Monitor::OnDataAvailable<T>};
+}
+
+// In the order in which listeners are attached and removed: descriptions,
+// then writer, reader and participant statistics.
+const MonitoringReader kMonitoringReaders[] = {
+    Reader<DDSMonitoring_DomainParticipantDescription>("dds_DomainParticipantDescription"),
+    Reader<DDSMonitoring_DataWriterDescription>("dds_DataWriterDescription"),
+    Reader<DDSMonitoring_DataReaderDescription>("dds_DataReaderDescription"),
+    Reader<DDSMonitoring_SimpleDataWriterEntityStatistics>("dds_DataWriterEntityStatistics"),
+    Reader<DDSMonitoring_SimpleDataReaderEntityStatistics>("dds_DataReaderEntityStatistics"),
+    Reader<DDSMonitoring_SimpleDomainParticipantEntityStatistics>("dds_DomainParticipantEntityStatistics"),
+};
+
+// Names in the discovery records are zero-terminated within 256 bytes.
+std::string InlineName(const char (&text)[256]) { return std::string(text, strnlen(text, sizeof text)); }
+
+dds_UserDataQosPolicy ClampedPayload(dds_UserDataQosPolicy const& payload) {
+  dds_UserDataQosPolicy copy = payload;
+  if (copy.size > sizeof copy.value) copy.size = sizeof copy.value;
+  return copy;
+}
+
+// The IPv4 address in the layer's record of a remote participant, which the
+// participant callback's non-zero instance handle points to.
+IpAddress AddressBehindHandle(unsigned long handle) {
+  IpAddress address;
+  if (handle == 0) return address;
+  const auto* record = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(handle));
+  uint32_t magic = 0;
+  std::memcpy(&magic, record, sizeof magic);
+  if (magic == dds_REMOTE_PARTICIPANT_RECORD_MAGIC) {
+    std::memcpy(address.octets, record + dds_REMOTE_PARTICIPANT_IPV4_OFFSET, sizeof address.octets);
+  }
+  return address;
+}
+
+Guid GuidOfPrefix(const void* prefix) {
+  Guid guid;
+  std::memcpy(guid.prefix, prefix, sizeof guid.prefix);
+  guid.entityId = 0;
+  return guid;
+}
+
+Guid GuidOf(const void* bytes) {
+  Guid guid;
+  std::memcpy(&guid, bytes, sizeof guid);
+  return guid;
+}
+
+// A duration (signed seconds, unsigned nanoseconds) in microseconds.
+std::chrono::microseconds Microseconds(dds_Duration_t const& d) {
+  return std::chrono::microseconds(static_cast<int64_t>(d.sec) * 1000000 + static_cast<int64_t>(d.nanosec / 1000));
+}
+
+// A CPU time (duration form) in nanoseconds.
+int64_t Nanoseconds(dds_Duration_t const& d) {
+  return static_cast<int64_t>(d.sec) * 1000000000 + static_cast<int64_t>(d.nanosec);
+}
+
+// Copies a status member of a monitoring record whole into a registry status
+// record of the same layout.
+template <class Status, class Member>
+Status StatusOf(Member const& member) {
+  static_assert(sizeof(Status) == sizeof(Member), "status layout");
+  Status status;
+  std::memcpy(static_cast<void*>(&status), &member, sizeof status);
+  return status;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Singleton
+
+Monitor::Monitor() : m_participantManager(ParticipantManager::GetInstance()) {}
+
+Monitor::~Monitor() {
+  for (int domainId : GetWatchedDomainIdList()) StopMonitoring(domainId);
+}
+
+bool Monitor::Initialize() {
+  std::unique_ptr<Monitor> previous = std::make_unique<Monitor>();
+  s_instance.swap(previous);
+  return true;
+}
+
+void Monitor::Finalize() {
+  std::unique_ptr<Monitor> instance = std::move(s_instance);
+}
+
+Monitor& Monitor::GetInstance() { return *s_instance; }
+
+// ---------------------------------------------------------------------------
+// Watched domains
+
+bool Monitor::StartMonitoring(int domainId) {
+  for (const auto& ref : m_watchedDomains) {
+    if (ref.GetDomainId() == domainId) return true;
+  }
+  ParticipantRef ref = m_participantManager->GetParticipant(domainId);
+  if (!ref.IsValid() || !ref.HasParticipant()) return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+    m_watchedDomains.push_back(ref);
+  }
+  ref.SetParticipantMonitor([this](_dds_DomainParticipant* p, dds_ParticipantBuiltinTopicData const& data,
+                                   unsigned long handle) { OnRemoteParticipantChanged(p, data, handle); });
+  ref.SetPublicationMonitor([this](_dds_DomainParticipant* p, dds_PublicationBuiltinTopicData const& data,
+                                   unsigned long handle) { OnRemotePublicationChanged(p, data, handle); });
+  ref.SetSubscriptionMonitor([this](_dds_DomainParticipant* p, dds_SubscriptionBuiltinTopicData const& data,
+                                    unsigned long handle) { OnRemoveSubscriptionChanged(p, data, handle); });
+  AttachListeners(ref);
+  return true;
+}
+
+void Monitor::AttachListeners(ParticipantRef& ref) {
+  _dds_DataReader* readers[std::size(kMonitoringReaders)];
+  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) readers[i] = ref.GetBuiltinReader(kMonitoringReaders[i].name);
+  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) {
+    _dds_DataReader* reader = readers[i];
+    if (reader == nullptr) continue;
+    // The context goes first, so that no notification finds the listener
+    // without it; then one take handles what was waiting from before.
+    dds_DataReader_set_listener_context(reader, this);
+    dds_DataReaderListener listener{};
+    listener.on_data_available = kMonitoringReaders[i].listener;
+    dds_DataReader_set_listener(reader, &listener, dds_DATA_AVAILABLE_STATUS);
+    (this->*kMonitoringReaders[i].drain)(reader);
+  }
+}
+
+void Monitor::DetachListeners(ParticipantRef& ref) {
+  _dds_DataReader* readers[std::size(kMonitoringReaders)];
+  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) readers[i] = ref.GetBuiltinReader(kMonitoringReaders[i].name);
+  for (_dds_DataReader* reader : readers) {
+    if (reader == nullptr) continue;
+    dds_DataReader_set_listener_context(reader, nullptr);
+    dds_DataReader_set_listener(reader, nullptr, 0);
+  }
+}
+
+bool Monitor::StopMonitoring(int domainId) {
+  std::unique_lock<std::recursive_mutex> lock(m_entityMutex);
+  auto it = std::find_if(m_watchedDomains.begin(), m_watchedDomains.end(),
+                         [domainId](ParticipantRef const& ref) { return ref.GetDomainId() == domainId; });
+  if (it == m_watchedDomains.end()) return false;
+  ParticipantRef ref = std::move(*it);
+  m_watchedDomains.erase(it);
+
+  ref.SetSubscriptionMonitor({});
+  ref.SetPublicationMonitor({});
+  ref.SetParticipantMonitor({});
+  DetachListeners(ref);
+
+  std::set<Guid> participants;
+  for (const auto& entity : m_entities) {
+    auto* participant = dynamic_cast<ParticipantInfo*>(entity.get());
+    if (participant != nullptr && participant->m_domainId == domainId) participants.insert(entity->m_guid);
+  }
+  std::vector<std::shared_ptr<EntityInfo>> kept;
+  std::vector<std::shared_ptr<EntityInfo>> dropped;
+  kept.reserve(m_entities.size());
+  for (auto& entity : m_entities) {
+    if (participants.count(entity->m_guid.ParticipantGuid()) != 0) {
+      m_index.erase(entity->m_guid);
+      dropped.push_back(std::move(entity));
+    } else {
+      kept.push_back(std::move(entity));
+    }
+  }
+  m_entities = std::move(kept);
+  for (auto pending = m_pendingDescriptions.begin(); pending != m_pendingDescriptions.end();) {
+    pending = pending->second.domainId == domainId ? m_pendingDescriptions.erase(pending) : std::next(pending);
+  }
+  lock.unlock();
+  // The records dropped here and the handle (possibly the participant, whose
+  // deletion waits for callbacks in progress) go after the lock is released.
+  return true;
+}
+
+std::vector<int> Monitor::GetWatchedDomainIdList() const {
+  std::vector<int> ids;
+  ids.reserve(m_watchedDomains.size());
+  for (const auto& ref : m_watchedDomains) ids.push_back(ref.GetDomainId());
+  return ids;
+}
+
+bool Monitor::IsWatchedLocked(int domainId) const {
+  for (const auto& ref : m_watchedDomains) {
+    if (ref.GetDomainId() == domainId) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Registry
+
+std::vector<std::shared_ptr<EntityInfo>> Monitor::GetEntityList() const {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  return m_entities;
+}
+
+std::shared_ptr<EntityInfo> Monitor::FindEntityByGuid(Guid const& guid) const {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  return FindLocked(guid);
+}
+
+std::shared_ptr<EntityInfo> Monitor::FindLocked(Guid const& guid) const {
+  auto it = m_index.find(guid);
+  return it == m_index.end() ? nullptr : it->second;
+}
+
+void Monitor::AddLocked(std::shared_ptr<EntityInfo> const& entity) {
+  m_entities.push_back(entity);
+  m_index.emplace(entity->m_guid, entity);
+}
+
+// ---------------------------------------------------------------------------
+// Discovery
+
+void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
+                                         dds_ParticipantBuiltinTopicData const& data, unsigned long handle) {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  const int domainId = dds_DomainParticipant_get_domain_id(participant);
+  if (!IsWatchedLocked(domainId)) return;
+
+  const Guid key = GuidOfPrefix(data.key.value);
+  std::shared_ptr<ParticipantInfo> info;
+  bool created = false;
+  if (auto existing = FindLocked(key)) {
+    info = std::dynamic_pointer_cast<ParticipantInfo>(existing);
+    if (!info) return;
+  } else {
+    info = std::make_shared<ParticipantInfo>();
+    info->m_domainId = domainId;
+    info->m_guid = key;
+    AddLocked(info);
+    created = true;
+    auto pending = m_pendingDescriptions.find(key);
+    if (pending != m_pendingDescriptions.end()) {
+      dds_DomainParticipantQos qos;
+      std::memset(&qos, 0, sizeof qos);
+      qos.user_data = pending->second.userData;
+      qos.entity_factory.autoenable_created_entities = pending->second.autoenable;
+      info->SetQos(qos);
+      info->m_processId = pending->second.processId;
+      m_pendingDescriptions.erase(pending);
+    }
+  }
+  // The address is read when a handle first brings one.
+  if (handle != 0 && info->m_ipAddress.IsZero()) info->m_ipAddress = AddressBehindHandle(handle);
+
+  // Discovery carries only the user data: the rest of the QoS stays.
+  dds_DomainParticipantQos qos;
+  std::memset(&qos, 0, sizeof qos);
+  dds_DomainParticipantQos_copy(&qos, &info->GetQos());
+  qos.user_data = ClampedPayload(data.user_data);
+  info->SetQos(qos);
+  dds_DomainParticipantQos_finalize(&qos);
+  info->m_disposed = false;
+
+  Dispatch(key, created ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
+           handle == 0 ? &IMonitorWatcher::OnParticipantDisposed : nullptr, info.get());
+}
+
+template <class Info, class Data>
+void Monitor::OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data const& data, unsigned long handle,
+                                      Operation discovered, Operation disposed) {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  // A callback that was already running when its domain stopped being
+  // watched adds nothing.
+  if (!IsWatchedLocked(dds_DomainParticipant_get_domain_id(participant))) return;
+
+  Guid key = GuidOfPrefix(data.participant_key.value);
+  key.entityId = data.key.value[0];
+  std::shared_ptr<Info> info;
+  bool created = false;
+  if (auto existing = FindLocked(key)) {
+    info = std::dynamic_pointer_cast<Info>(existing);
+    if (!info) return;
+  } else {
+    info = std::make_shared<Info>();
+    info->m_guid = key;
+    AddLocked(info);
+    info->m_participantGuid = key.ParticipantGuid();
+    info->m_fullQos = false;
+    created = true;
+  }
+  info->SetTopicName(InlineName(data.topic_name));
+  info->SetTypeName(InlineName(data.type_name));
+  info->SetSedp(data);
+  info->m_disposed = false;
+
+  Dispatch(key, created ? discovered : nullptr, handle == 0 ? disposed : nullptr, info.get());
+}
+
+void Monitor::OnRemotePublicationChanged(_dds_DomainParticipant* participant,
+                                         dds_PublicationBuiltinTopicData const& data, unsigned long handle) {
+  OnRemoteEndpointChanged<WriterInfo>(participant, data, handle, &IMonitorWatcher::OnDataWriterDiscovered,
+                                      &IMonitorWatcher::OnDataWriterDisposed);
+}
+
+void Monitor::OnRemoveSubscriptionChanged(_dds_DomainParticipant* participant,
+                                          dds_SubscriptionBuiltinTopicData const& data, unsigned long handle) {
+  OnRemoteEndpointChanged<ReaderInfo>(participant, data, handle, &IMonitorWatcher::OnDataReaderDiscovered,
+                                      &IMonitorWatcher::OnDataReaderDisposed);
+}
+
+// ---------------------------------------------------------------------------
+// Monitoring topics
+
+template <class T>
+void Monitor::OnDataAvailable(_dds_DataReader* reader) {
+  constexpr int32_t kBatch = 8;
+  dds_DataSeq* data = dds_DataSeq_create(kBatch);
+  dds_SampleInfoSeq* infos = dds_SampleInfoSeq_create(kBatch);
+  const int domainId =
+      dds_DomainParticipant_get_domain_id(dds_Subscriber_get_participant(dds_DataReader_get_subscriber(reader)));
+  // Descriptions are published rarely: take until the reader is empty, so
+  // that nothing stays behind until a notification that may never come.
+  for (;;) {
+    if (dds_DataReader_take(reader, data, infos, kBatch, dds_ANY_SAMPLE_STATE, dds_ANY_VIEW_STATE,
+                            dds_ANY_INSTANCE_STATE) != dds_RETCODE_OK) {
+      break;
+    }
+    const uint32_t n = dds_DataSeq_length(data);
+    for (uint32_t i = 0; i < n; ++i) {
+      const void* sample = dds_DataSeq_get(data, i);
+      const dds_SampleInfo* info = dds_SampleInfoSeq_get(infos, i);
+      if (sample != nullptr && info != nullptr && info->valid_data) {
+        DataProcess<T>(domainId, *static_cast<const T*>(sample));
+      }
+    }
+    dds_DataReader_return_loan(reader, data, infos);
+    if (n == 0) break;
+  }
+  dds_DataSeq_delete(data);
+  dds_SampleInfoSeq_delete(infos);
+}
+
+template void Monitor::OnDataAvailable<DDSMonitoring_DomainParticipantDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_DataWriterDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_DataReaderDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataWriterEntityStatistics>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataReaderEntityStatistics>(_dds_DataReader*);
+
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DomainParticipantDescription const& record) {
+  const Guid key = GuidOfPrefix(record.guid_prefix);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+    auto existing = FindLocked(key);
+    if (!existing) {
+      // Kept until discovery announces the participant: descriptions are
+      // not published again.
+      if (IsWatchedLocked(domainId)) {
+        m_pendingDescriptions[key] = ParticipantDescription{domainId, record.process_id,
+                                                            ClampedPayload(record.user_data),
+                                                            record.entity_factory.autoenable_created_entities};
+      }
+      return;
+    }
+    auto* info = dynamic_cast<ParticipantInfo*>(existing.get());
+    if (info == nullptr) return;
+    dds_DomainParticipantQos qos;
+    std::memset(&qos, 0, sizeof qos);
+    qos.user_data = ClampedPayload(record.user_data);
+    qos.entity_factory.autoenable_created_entities = record.entity_factory.autoenable_created_entities;
+    info->SetQos(qos);
+    info->m_processId = record.process_id;
+  }
+  Dispatch(key, &IMonitorWatcher::OnParticipantStatUpdated);
+}
+
+template <class Info, class Qos, class Record>
+void Monitor::ProcessEndpointDescription(int domainId, Record const& record, size_t qosOffset, Operation discovered,
+                                         Operation qosChanged) {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  const Guid key = GuidOf(&record.guid);
+  std::shared_ptr<Info> info;
+  bool created = false;
+  if (auto existing = FindLocked(key)) {
+    info = std::dynamic_pointer_cast<Info>(existing);
+    if (!info) return;
+  } else {
+    // A description that arrives after its domain stopped being watched
+    // adds nothing.
+    if (!IsWatchedLocked(domainId)) return;
+    info = std::make_shared<Info>();
+    info->m_guid = key;
+    AddLocked(info);
+    info->m_participantGuid = key.ParticipantGuid();
+    // A user-defined endpoint counts as disposed until discovery announces it.
+    if (key.IsUserDefined()) info->m_disposed = true;
+    created = true;
+  }
+  Qos qos;
+  std::memcpy(&qos, reinterpret_cast<const unsigned char*>(&record) + qosOffset, sizeof qos);
+  info->m_fullQos = true;
+  if (record.topic_name != nullptr) info->SetActualTopicName(record.topic_name);
+  if (record.type_name != nullptr) info->SetTypeName(record.type_name);
+  if (record.meta_string != nullptr) info->SetMetaString(record.meta_string);
+  info->SetQos(qos);
+
+  Dispatch(key, created ? discovered : qosChanged);
+}
+
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DataWriterDescription const& record) {
+  ProcessEndpointDescription<WriterInfo, dds_DataWriterQos>(domainId, record,
+                                                            offsetof(DDSMonitoring_DataWriterDescription, qos),
+                                                            &IMonitorWatcher::OnDataWriterDiscovered,
+                                                            &IMonitorWatcher::OnDataWriterQosChanged);
+}
+
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DataReaderDescription const& record) {
+  ProcessEndpointDescription<ReaderInfo, dds_DataReaderQos>(domainId, record,
+                                                            offsetof(DDSMonitoring_DataReaderDescription, qos),
+                                                            &IMonitorWatcher::OnDataReaderDiscovered,
+                                                            &IMonitorWatcher::OnDataReaderQosChanged);
+}
+
+template <>
+void Monitor::DataProcess(int, DDSMonitoring_SimpleDataWriterEntityStatistics const& record) {
+  const Guid key = GuidOf(&record.guid);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+    auto* info = dynamic_cast<WriterInfo*>(FindLocked(key).get());
+    if (info == nullptr) return;
+    info->SetDuration(Microseconds(record.duration));
+    info->SetSentSampleStats(record.sent_samples);
+    info->SetSentUnicastStats(record.sent_unicast);
+    info->SetSentMulticastStats(record.sent_multicast);
+    info->SetSentShmemStats(record.sent_shmem);
+    info->SetLivelinessLostStatus(StatusOf<CountAndChange>(record.liveliness_lost));
+    info->SetOfferedDeadlineMissedStatus(StatusOf<CountAndChange>(record.offered_deadline_missed));
+    info->SetOfferedIncompatibleQosStatus(
+        StatusOf<OfferedIncompatibleQosStatusStatistics>(record.offered_incompatible_qos));
+    info->SetPublicationMatchedStatusStatistics(
+        StatusOf<PublicationMatchedStatusStatistics>(record.publication_matched));
+  }
+  Dispatch(key, &IMonitorWatcher::OnDataWriterStatUpdated);
+}
+
+template <>
+void Monitor::DataProcess(int, DDSMonitoring_SimpleDataReaderEntityStatistics const& record) {
+  const Guid key = GuidOf(&record.guid);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+    auto* info = dynamic_cast<ReaderInfo*>(FindLocked(key).get());
+    if (info == nullptr) return;
+    info->SetDuration(Microseconds(record.duration));
+    info->SetRecvSampleStats(record.recv_samples);
+    info->SetSentUnicastStats(record.sent_unicast);
+    info->SetSentShmemStats(record.sent_shmem);
+    info->SetSampleRejectedStatus(StatusOf<SampleRejectedStatus>(record.sample_rejected));
+    info->SetLivelinessChangedStatus(StatusOf<LivelinessChangedStatus>(record.liveliness_changed));
+    info->SetRequestedDeadlineMissedStatus(StatusOf<CountAndChange>(record.requested_deadline_missed));
+    info->SetRequestedIncompatibleQosStatus(
+        StatusOf<RequestedIncompatibleQosStatus>(record.requested_incompatible_qos));
+    info->SetSampleLostStatus(StatusOf<SampleLostStatus>(record.sample_lost));
+    info->SetSubscriptionMatchedStatus(StatusOf<SubscriptionMatchedStatus>(record.subscription_matched));
+  }
+  Dispatch(key, &IMonitorWatcher::OnDataReaderStatUpdated);
+}
+
+template <>
+void Monitor::DataProcess(int, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record) {
+  const Guid key = GuidOfPrefix(record.guid_prefix);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+    auto* info = dynamic_cast<ParticipantInfo*>(FindLocked(key).get());
+    if (info == nullptr) return;
+    info->SetDuration(Microseconds(record.duration));
+    info->SetSentSampleStats(record.sent_samples);
+    info->SetRecvSampleStats(record.recv_samples);
+    info->SetSentUnicastStats(record.sent_unicast);
+    info->SetSentMulticastStats(record.sent_multicast);
+    info->SetSentShmemStats(record.sent_shmem);
+    info->SetRecvUnicastStats(record.recv_unicast);
+    info->SetRecvMulticastStats(record.recv_multicast);
+    info->SetRecvShmemStats(record.recv_shmem);
+    info->m_userCpuTime = Nanoseconds(record.user_cpu_time);
+    info->m_userCpuTimeChange = Nanoseconds(record.user_cpu_time_change);
+    info->m_kernelCpuTime = Nanoseconds(record.kernel_cpu_time);
+    info->m_kernelCpuTimeChange = Nanoseconds(record.kernel_cpu_time_change);
+    info->m_physicalMemoryBytes = record.physical_memory_bytes;
+    info->m_totalMemoryBytes = record.total_memory_bytes;
+  }
+  Dispatch(key, &IMonitorWatcher::OnParticipantStatUpdated);
+}
+
+// ---------------------------------------------------------------------------
+// Watchers and dispatch
+
+void Monitor::Subscribe(IMonitorWatcher* watcher) {
+  {
+    std::lock_guard<std::mutex> lock(m_addsMutex);
+    if (std::find(m_pendingAdds.begin(), m_pendingAdds.end(), watcher) == m_pendingAdds.end()) {
+      m_pendingAdds.push_back(watcher);
+    }
+  }
+  if (m_dispatchingThread.load() == std::this_thread::get_id()) return;
+  if (m_dispatchMutex.try_lock()) {
+    ApplyPendingRequests();
+    m_dispatchMutex.unlock();
+  }
+}
+
+void Monitor::Unsubscribe(IMonitorWatcher* watcher) {
+  {
+    std::lock_guard<std::mutex> lock(m_removesMutex);
+    if (std::find(m_pendingRemoves.begin(), m_pendingRemoves.end(), watcher) == m_pendingRemoves.end()) {
+      m_pendingRemoves.push_back(watcher);
+    }
+  }
+  if (m_dispatchingThread.load() == std::this_thread::get_id()) return;
+  std::lock_guard<std::mutex> dispatch(m_dispatchMutex);
+  ApplyPendingRequests();
+}
+
+void Monitor::ApplyPendingRequests() {
+  {
+    std::lock_guard<std::mutex> lock(m_addsMutex);
+    for (IMonitorWatcher* watcher : m_pendingAdds) {
+      if (std::find(m_watchers.begin(), m_watchers.end(), watcher) == m_watchers.end()) m_watchers.push_back(watcher);
+    }
+    m_pendingAdds.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_removesMutex);
+    for (IMonitorWatcher* watcher : m_pendingRemoves) {
+      auto it = std::find(m_watchers.begin(), m_watchers.end(), watcher);
+      if (it != m_watchers.end()) m_watchers.erase(it);
+    }
+    m_pendingRemoves.clear();
+  }
+}
+
+void Monitor::Dispatch(Guid const& guid, Operation first, Operation second, EntityInfo* disposing) {
+  std::lock_guard<std::mutex> lock(m_dispatchMutex);
+  struct DispatchingThread {
+    std::atomic<std::thread::id>& id;
+    explicit DispatchingThread(std::atomic<std::thread::id>& i) : id(i) { id.store(std::this_thread::get_id()); }
+    ~DispatchingThread() { id.store(std::thread::id()); }
+  } dispatching(m_dispatchingThread);
+
+  ApplyPendingRequests();
+  if (first != nullptr) {
+    for (IMonitorWatcher* watcher : m_watchers) (watcher->*first)(guid);
+  }
+  if (second != nullptr) {
+    if (disposing != nullptr) disposing->m_disposed = true;
+    for (IMonitorWatcher* watcher : m_watchers) (watcher->*second)(guid);
+  }
+}

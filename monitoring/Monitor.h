@@ -1,0 +1,160 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <unordered_map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <vaduzedi.h>
+
+#include "EntityInfo.h"
+#include "EntityReadLock.h"
+#include "Guid.h"
+#include "IMonitorWatcher.h"
+#include "ParticipantInfo.h"
+#include "ParticipantManager.h"
+#include "ParticipantRef.h"
+#include "ReaderInfo.h"
+#include "WriterInfo.h"
+
+// The engine's singleton. For each watched domain it takes the domain's
+// monitoring participant, installs the discovery callbacks and listens to
+// the six monitoring readers; from both it keeps the entity registry (one
+// record per entity, in creation order) and tells the subscribed watchers of
+// every change.
+//
+// Threads: StartMonitoring, StopMonitoring and GetWatchedDomainIdList on the
+// GUI thread; GetEntityList, FindEntityByGuid, LockEntities, Subscribe and
+// Unsubscribe on any thread; the discovery callbacks and OnDataAvailable on
+// middleware threads.
+//
+// Reading records: the records handed out are shared with middleware threads,
+// which write their fields under the entity lock. Code on any other thread
+// reads a record's fields (names, QoS, meta string, partitions, flags,
+// statistics) while it holds the EntityReadLock that LockEntities returns:
+//
+//     auto lock = monitor.LockEntities();
+//     if (auto w = std::dynamic_pointer_cast<WriterInfo>(monitor.FindEntityByGuid(guid)))
+//       show(w->GetTopicName(), w->GetQos());
+//
+// The lock must not be held across anything that waits for another thread
+// that may need it (a modal dialog, an event loop, a join).
+class Monitor {
+ public:
+  Monitor();
+  ~Monitor();
+  Monitor(Monitor const&) = delete;
+  Monitor& operator=(Monitor const&) = delete;
+
+  static bool Initialize();
+  static void Finalize();
+  static Monitor& GetInstance();
+
+  // Starts watching a domain: true when it is watched afterwards; false when
+  // the domain id is refused (outside 0 to 232) or the middleware refused to
+  // create its participant (nothing is changed; a later call tries again).
+  bool StartMonitoring(int domainId);
+  // Stops watching a domain and drops its participants and their endpoints
+  // from the registry; false when the domain was not watched. Calls no
+  // watcher.
+  bool StopMonitoring(int domainId);
+
+  // Snapshot of the registry (shared records) in registry order.
+  std::vector<std::shared_ptr<EntityInfo>> GetEntityList() const;
+  // The record of that Guid, or an empty pointer.
+  std::shared_ptr<EntityInfo> FindEntityByGuid(Guid const& guid) const;
+  // The watched domain ids in start order (GUI thread).
+  std::vector<int> GetWatchedDomainIdList() const;
+  // Holds the entity lock for reading record fields; see above.
+  EntityReadLock LockEntities() const { return EntityReadLock(m_entityMutex); }
+
+  void Subscribe(IMonitorWatcher* watcher);
+  void Unsubscribe(IMonitorWatcher* watcher);
+
+  // Discovery callbacks (middleware threads). The third argument is the
+  // middleware's instance handle, 0 when the entity has gone.
+  void OnRemoteParticipantChanged(_dds_DomainParticipant* participant, dds_ParticipantBuiltinTopicData const& data,
+                                  unsigned long handle);
+  void OnRemotePublicationChanged(_dds_DomainParticipant* participant, dds_PublicationBuiltinTopicData const& data,
+                                  unsigned long handle);
+  void OnRemoveSubscriptionChanged(_dds_DomainParticipant* participant, dds_SubscriptionBuiltinTopicData const& data,
+                                   unsigned long handle);
+
+  // Monitoring-topic handlers. OnDataAvailable takes every waiting sample of
+  // the reader and applies each valid one with DataProcess. Instantiated for
+  // the six DDSMonitoring_* record types.
+  template <class T>
+  void OnDataAvailable(_dds_DataReader* reader);
+  template <class T>
+  void DataProcess(int domainId, T const& record);
+
+ private:
+  using Operation = void (IMonitorWatcher::*)(Guid const&);
+
+  void ApplyPendingRequests();
+  // Calls `first` (if any) and then `second` (if any) on every watcher;
+  // `disposing`, when given, gets m_disposed set just before `second`.
+  void Dispatch(Guid const& guid, Operation first, Operation second = nullptr, EntityInfo* disposing = nullptr);
+  std::shared_ptr<EntityInfo> FindLocked(Guid const& guid) const;
+  void AddLocked(std::shared_ptr<EntityInfo> const& entity);
+  bool IsWatchedLocked(int domainId) const;
+  template <class Info, class Data>
+  void OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data const& data, unsigned long handle,
+                               Operation discovered, Operation disposed);
+  template <class Info, class Qos, class Record>
+  void ProcessEndpointDescription(int domainId, Record const& record, size_t qosOffset, Operation discovered,
+                                  Operation qosChanged);
+  void AttachListeners(ParticipantRef& ref);
+  void DetachListeners(ParticipantRef& ref);
+
+  // Watchers and dispatch.
+  std::vector<IMonitorWatcher*> m_watchers;
+  std::vector<IMonitorWatcher*> m_pendingAdds;
+  std::vector<IMonitorWatcher*> m_pendingRemoves;
+  std::mutex m_dispatchMutex;
+  std::mutex m_addsMutex;
+  std::mutex m_removesMutex;
+  std::atomic<std::thread::id> m_dispatchingThread{};
+
+  std::shared_ptr<ParticipantManager> m_participantManager;
+  std::vector<ParticipantRef> m_watchedDomains;
+  mutable std::recursive_mutex m_entityMutex;
+  std::vector<std::shared_ptr<EntityInfo>> m_entities;
+  // Index of m_entities by Guid, kept beside the list.
+  std::unordered_map<Guid, std::shared_ptr<EntityInfo>> m_index;
+
+  // The last description of each participant that discovery has not
+  // announced yet, applied when its record is created.
+  struct ParticipantDescription {
+    int domainId;
+    uint32_t processId;
+    dds_UserDataQosPolicy userData;
+    bool autoenable;
+  };
+  std::map<Guid, ParticipantDescription> m_pendingDescriptions;
+
+  static std::unique_ptr<Monitor> s_instance;
+};
+
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DomainParticipantDescription const& record);
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DataWriterDescription const& record);
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_DataReaderDescription const& record);
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record);
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDataWriterEntityStatistics const& record);
+template <>
+void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDataReaderEntityStatistics const& record);
+
+extern template void Monitor::OnDataAvailable<DDSMonitoring_DomainParticipantDescription>(_dds_DataReader*);
+extern template void Monitor::OnDataAvailable<DDSMonitoring_DataWriterDescription>(_dds_DataReader*);
+extern template void Monitor::OnDataAvailable<DDSMonitoring_DataReaderDescription>(_dds_DataReader*);
+extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(_dds_DataReader*);
+extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataWriterEntityStatistics>(_dds_DataReader*);
+extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataReaderEntityStatistics>(_dds_DataReader*);
