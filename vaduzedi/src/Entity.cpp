@@ -1,0 +1,7 @@
+#include "Entity.h"
+
+namespace vaduzedi {
+
+Entity::~Entity() = default;
+
+}  // namespace vaduzedi

@@ -1,0 +1,26 @@
+// The six monitoring topics: names, wire types and the conversion of wire
+// samples into the records the builtin readers lend.
+#pragma once
+
+#include <dds/dds.h>
+
+#include <memory>
+
+#include "MonitoringSample.h"
+
+namespace vaduzedi {
+
+// Topic name = builtin reader name ("dds_DomainParticipantDescription", ...).
+const char* MonitoringTopicName(MonitoringTopic topic);
+const dds_topic_descriptor_t* MonitoringTopicDescriptor(MonitoringTopic topic);
+bool IsDescriptionTopic(MonitoringTopic topic);
+// True for the names of the six monitoring topics: their endpoints are the
+// layer's infrastructure and are never reported.
+bool IsMonitoringTopicName(const char* name);
+
+// Converts a wire sample (or, when valid_data is false, a key-only one) of
+// the topic into the record lent by the builtin reader.
+std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic, const void* wire,
+                                                           const dds_sample_info_t& info);
+
+}  // namespace vaduzedi
