@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 namespace layertest {
@@ -34,8 +35,12 @@ std::string UserDataText(const dds_UserDataQosPolicy& ud) {
 
 namespace {
 
+std::atomic<int> g_nullContextCallbacks{0};
+
 Recorder* RecorderOf(_dds_DomainParticipant* p) {
-  return static_cast<Recorder*>(dds_DomainParticipant_get_listener_context(p));
+  auto* r = static_cast<Recorder*>(dds_DomainParticipant_get_listener_context(p));
+  if (!r) g_nullContextCallbacks++;
+  return r;
 }
 
 template <class Record>
@@ -59,7 +64,9 @@ EndpointEvent EndpointFrom(const Record& d, bool writer, dds_InstanceHandle_t ha
 
 }  // namespace
 
-Recorder::Recorder(int domain, bool attachMonitoring, const char* name) {
+int NullContextCallbacks() { return g_nullContextCallbacks.load(); }
+
+Recorder::Recorder(int domain, bool attachMonitoring, const char* name, bool setContext) {
   dds_DomainParticipantFactory* factory = dds_DomainParticipantFactory_get_instance();
   dds_DomainParticipantQos qos;
   std::memset(&qos, 0, sizeof qos);
@@ -77,8 +84,13 @@ Recorder::Recorder(int domain, bool attachMonitoring, const char* name) {
   t_inCreate = false;
   dds_DomainParticipantQos_finalize(&qos);
   if (!m_participant) return;
-  dds_DomainParticipant_set_listener_context(m_participant, this);
-  if (!attachMonitoring) return;
+  if (setContext) SetContext();
+  if (attachMonitoring) AttachMonitoring();
+}
+
+void Recorder::SetContext() { dds_DomainParticipant_set_listener_context(m_participant, this); }
+
+void Recorder::AttachMonitoring() {
   _dds_Subscriber* builtin = dds_DomainParticipant_get_builtin_subscriber(m_participant);
   static const char* const names[] = {"dds_DomainParticipantDescription", "dds_DataWriterDescription",
                                       "dds_DataReaderDescription", "dds_DomainParticipantEntityStatistics",

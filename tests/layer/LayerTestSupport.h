@@ -72,10 +72,15 @@ struct StatisticsEvent {
 // listeners record what they see.
 class Recorder {
  public:
-  explicit Recorder(int domain, bool attachMonitoring = true, const char* name = "recorder");
+  explicit Recorder(int domain, bool attachMonitoring = true, const char* name = "recorder", bool setContext = true);
   ~Recorder();
 
   _dds_DomainParticipant* Participant() const { return m_participant; }
+  // Sets the participant's listener context (done by the constructor unless
+  // told otherwise).
+  void SetContext();
+  // Attaches the recording listeners to the six builtin readers.
+  void AttachMonitoring();
   // Deletes the participant now (the destructor does it otherwise).
   int Delete();
 
@@ -88,7 +93,6 @@ class Recorder {
   std::vector<DescriptionEvent> descriptions;
   std::vector<StatisticsEvent> statistics;
   int callbacksAfterDelete = 0;
-  int callbacksWithNullContext = 0;
   uint64_t nextSequence = 1;
 
   // Set while the test thread is inside a layer create call.
@@ -107,6 +111,9 @@ class Recorder {
 
   _dds_DomainParticipant* m_participant = nullptr;
 };
+
+// Discovery callbacks that found no listener context (process-wide).
+int NullContextCallbacks();
 
 // A child process (fork + exec), stopped with SIGTERM on destruction.
 class ChildProcess {
