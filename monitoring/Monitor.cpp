@@ -1,6 +1,7 @@
 #include "Monitor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -39,6 +40,17 @@ const MonitoringReader kMonitoringReaders[] = {
     Reader<DDSMonitoring_SimpleDataReaderEntityStatistics>("dds_DataReaderEntityStatistics"),
     Reader<DDSMonitoring_SimpleDomainParticipantEntityStatistics>("dds_DomainParticipantEntityStatistics"),
 };
+
+constexpr size_t kReaderCount = std::size(kMonitoringReaders);
+
+// The six readers, looked up by name in the table's order of names (1 to 6
+// of the builtin subscriber's list), kept in the order of the table.
+std::array<_dds_DataReader*, kReaderCount> LookUpReaders(ParticipantRef const& ref) {
+  static const size_t kLookUpOrder[kReaderCount] = {0, 1, 2, 5, 3, 4};
+  std::array<_dds_DataReader*, kReaderCount> readers{};
+  for (size_t index : kLookUpOrder) readers[index] = ref.GetBuiltinReader(kMonitoringReaders[index].name);
+  return readers;
+}
 
 // Names in the discovery records are zero-terminated within 256 bytes.
 std::string InlineName(const char (&text)[256]) { return std::string(text, strnlen(text, sizeof text)); }
@@ -143,25 +155,23 @@ bool Monitor::StartMonitoring(int domainId) {
 }
 
 void Monitor::AttachListeners(ParticipantRef& ref) {
-  _dds_DataReader* readers[std::size(kMonitoringReaders)];
-  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) readers[i] = ref.GetBuiltinReader(kMonitoringReaders[i].name);
-  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) {
+  std::array<_dds_DataReader*, kReaderCount> readers = LookUpReaders(ref);
+  for (size_t i = 0; i < kReaderCount; ++i) {
     _dds_DataReader* reader = readers[i];
     if (reader == nullptr) continue;
+    const MonitoringReader& entry = kMonitoringReaders[i];
     // The context goes first, so that no notification finds the listener
     // without it; then one take handles what was waiting from before.
     dds_DataReader_set_listener_context(reader, this);
     dds_DataReaderListener listener{};
-    listener.on_data_available = kMonitoringReaders[i].listener;
+    listener.on_data_available = entry.listener;
     dds_DataReader_set_listener(reader, &listener, dds_DATA_AVAILABLE_STATUS);
-    (this->*kMonitoringReaders[i].drain)(reader);
+    (this->*entry.drain)(reader);
   }
 }
 
 void Monitor::DetachListeners(ParticipantRef& ref) {
-  _dds_DataReader* readers[std::size(kMonitoringReaders)];
-  for (size_t i = 0; i < std::size(kMonitoringReaders); ++i) readers[i] = ref.GetBuiltinReader(kMonitoringReaders[i].name);
-  for (_dds_DataReader* reader : readers) {
+  for (_dds_DataReader* reader : LookUpReaders(ref)) {
     if (reader == nullptr) continue;
     dds_DataReader_set_listener_context(reader, nullptr);
     dds_DataReader_set_listener(reader, nullptr, 0);

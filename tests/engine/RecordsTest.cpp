@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EngineTestSupport.h"
+#include "FakeMiddleware.h"
+#include "ParticipantInfo.h"
+#include "ReaderInfo.h"
+#include "WriterInfo.h"
+
+namespace {
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+};
+
+TEST_F(RecordsTest, SetSedpCopiesThePartitionsInOrderAndReplacesThem) {
+  auto writer = std::make_shared<WriterInfo>();
+  auto reader = std::make_shared<ReaderInfo>();
+  {
+    EndpointData data;
+    FillEndpoint(data, MakeGuid(1, 0x102), "Square", "ShapeType", {"A", "B*", "C"});
+    writer->SetSedp(data.publication);
+    reader->SetSedp(data.subscription);
+  }  // the discovery record and its partition storage are gone
+  EXPECT_EQ(writer->m_partitions, (std::vector<std::string>{"A", "B*", "C"}));
+  EXPECT_EQ(reader->m_partitions, (std::vector<std::string>{"A", "B*", "C"}));
+  EXPECT_STREQ(writer->GetSedp().topic_name, "Square");
+  EXPECT_STREQ(reader->GetSedp().type_name, "ShapeType");
+  // The copy keeps no pointer into the caller's partition sequence.
+  EXPECT_EQ(writer->GetSedp().partition.name._buffer, nullptr);
+
+  EndpointData second;
+  FillEndpoint(second, MakeGuid(1, 0x102), "Square", "ShapeType", {"Z"});
+  writer->SetSedp(second.publication);
+  reader->SetSedp(second.subscription);
+  EXPECT_EQ(writer->m_partitions, (std::vector<std::string>{"Z"}));
+  EXPECT_EQ(reader->m_partitions, (std::vector<std::string>{"Z"}));
+
+  EndpointData empty;
+  FillEndpoint(empty, MakeGuid(1, 0x102), "Square", "ShapeType");
+  writer->SetSedp(empty.publication);
+  reader->SetSedp(empty.subscription);
+  EXPECT_TRUE(writer->m_partitions.empty());
+  EXPECT_TRUE(reader->m_partitions.empty());
+}
+
+TEST_F(RecordsTest, SetSedpClampsPayloadSizes) {
+  EndpointData data;
+  FillEndpoint(data, MakeGuid(1, 0x102), "T", "X");
+  data.publication.user_data.size = 5000;
+  data.publication.topic_data.size = 257;
+  data.publication.group_data.size = 256;
+  data.subscription.user_data.size = 0xFFFFFFFF;
+  WriterInfo writer;
+  ReaderInfo reader;
+  writer.SetSedp(data.publication);
+  reader.SetSedp(data.subscription);
+  EXPECT_EQ(writer.GetSedp().user_data.size, 256u);
+  EXPECT_EQ(writer.GetSedp().topic_data.size, 256u);
+  EXPECT_EQ(writer.GetSedp().group_data.size, 256u);
+  EXPECT_EQ(reader.GetSedp().user_data.size, 256u);
+}
+
+TEST_F(RecordsTest, SetQosReleasesThePreviousCopyOnAllThreeKinds) {
+  {
+    auto participant = std::make_shared<ParticipantInfo>();
+    auto writer = std::make_shared<WriterInfo>();
+    auto reader = std::make_shared<ReaderInfo>();
+    dds_DomainParticipantQos pq{};
+    pq.user_data.size = 3;
+    pq.entity_factory.autoenable_created_entities = true;
+    dds_DataWriterQos wq{};
+    wq.reliability.kind = dds_RELIABLE_RELIABILITY_QOS;
+    dds_DataReaderQos rq{};
+    rq.history.depth = 7;
+
+    participant->SetQos(pq);
+    writer->SetQos(wq);
+    reader->SetQos(rq);
+    auto calls = fake::GetQosCalls();
+    EXPECT_EQ(calls.participantFinalizes, 1);
+    EXPECT_EQ(calls.participantCopies, 1);
+    EXPECT_EQ(calls.writerFinalizes, 1);
+    EXPECT_EQ(calls.writerCopies, 1);
+    EXPECT_EQ(calls.readerFinalizes, 1);
+    EXPECT_EQ(calls.readerCopies, 1);
+
+    pq.user_data.size = 4;
+    wq.history.depth = 9;
+    rq.history.depth = 8;
+    participant->SetQos(pq);
+    writer->SetQos(wq);
+    reader->SetQos(rq);
+    calls = fake::GetQosCalls();
+    EXPECT_EQ(calls.participantFinalizes, 2);
+    EXPECT_EQ(calls.writerFinalizes, 2);
+    EXPECT_EQ(calls.readerFinalizes, 2);
+    EXPECT_EQ(participant->GetQos().user_data.size, 4u);
+    EXPECT_TRUE(participant->GetQos().entity_factory.autoenable_created_entities);
+    EXPECT_EQ(writer->GetQos().history.depth, 9);
+    EXPECT_EQ(writer->GetQos().reliability.kind, dds_RELIABLE_RELIABILITY_QOS);
+    EXPECT_EQ(reader->GetQos().history.depth, 8);
+  }
+  // Destruction releases the last copy of each.
+  auto calls = fake::GetQosCalls();
+  EXPECT_EQ(calls.participantFinalizes, 3);
+  EXPECT_EQ(calls.writerFinalizes, 3);
+  EXPECT_EQ(calls.readerFinalizes, 3);
+}
+
+TEST_F(RecordsTest, RecordsStartZeroAndAreDestroyedWithoutASetQos) {
+  {
+    WriterInfo writer;
+    ReaderInfo reader;
+    ParticipantInfo participant;
+    EXPECT_EQ(participant.m_domainId, -1);
+    EXPECT_TRUE(participant.m_ipAddress.IsZero());
+    EXPECT_EQ(writer.GetQos().reliability.kind, 0);  // all-zero, not the middleware's defaults
+    EXPECT_EQ(reader.GetQos().history.depth, 0);
+    EXPECT_FALSE(writer.m_fullQos);
+    EXPECT_FALSE(writer.m_disposed);
+    EXPECT_EQ(writer.GetDuration().count(), 0);
+    EXPECT_EQ(writer.GetSentSampleStats().count, 0u);
+    EXPECT_TRUE(writer.GetTopicName().empty());
+  }
+  auto calls = fake::GetQosCalls();
+  EXPECT_EQ(calls.writerFinalizes, 1);
+  EXPECT_EQ(calls.readerFinalizes, 1);
+  EXPECT_EQ(calls.participantFinalizes, 1);
+  EXPECT_EQ(calls.writerCopies + calls.readerCopies + calls.participantCopies, 0);
+}
+
+TEST_F(RecordsTest, SetQosClampsUserDataSize) {
+  ParticipantInfo participant;
+  WriterInfo writer;
+  ReaderInfo reader;
+  dds_DomainParticipantQos pq{};
+  pq.user_data.size = 300;
+  dds_DataWriterQos wq{};
+  wq.user_data.size = 1u << 20;
+  dds_DataReaderQos rq{};
+  rq.user_data.size = 257;
+  participant.SetQos(pq);
+  writer.SetQos(wq);
+  reader.SetQos(rq);
+  EXPECT_EQ(participant.GetQos().user_data.size, 256u);
+  EXPECT_EQ(writer.GetQos().user_data.size, 256u);
+  EXPECT_EQ(reader.GetQos().user_data.size, 256u);
+}
+
+}  // namespace
