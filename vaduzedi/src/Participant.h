@@ -25,6 +25,7 @@
 #include "GuidUtil.h"
 #include "Handles.h"
 #include "MonitoringSample.h"
+#include "UserTopics.h"
 
 namespace vaduzedi {
 
@@ -96,6 +97,8 @@ class Participant : public _dds_DomainParticipant, public Entity {
   void AddSubscriber(std::shared_ptr<Subscriber> subscriber);
   std::shared_ptr<Subscriber> RemoveSubscriber(const Subscriber* subscriber);
   std::vector<std::shared_ptr<Subscriber>> UserSubscribers() const;
+  // Types registered and topics created through the API.
+  UserTopics& Topics() { return m_topics; }
 
   // Counting of samples and bytes, reported in the statistics.
   void CountSent(const dds_Guid_t& endpoint, uint64_t samples, uint64_t bytes);
@@ -132,6 +135,7 @@ class Participant : public _dds_DomainParticipant, public Entity {
   std::shared_ptr<Subscriber> m_builtin;
   std::array<std::shared_ptr<MonitoringReader>, kMonitoringTopicCount> m_monitoringReaders;
   std::vector<std::shared_ptr<Subscriber>> m_userSubscribers;
+  UserTopics m_topics;
 
   mutable std::mutex m_countsMutex;
   std::unordered_map<dds_Guid_t, EndpointCounts, GuidHash, GuidEqual> m_counts;
