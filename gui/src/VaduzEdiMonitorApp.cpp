@@ -1,5 +1,6 @@
 #include "VaduzEdiMonitorApp.h"
 
+#include "DataCaptureManager.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
 
@@ -86,6 +87,9 @@ bool VaduzEdiMonitorApp::OnInit() {
   dds_DomainParticipantFactory_get_instance();
   Monitor::Initialize();
 
+  // Replaces (and deletes) any store that was there.
+  m_dataCaptureManager = std::make_unique<DataCaptureManager>();
+
   MonitorFrame* frame = new MonitorFrame(nullptr, wxID_ANY, "VaduzEDI Monitor");
   m_mainFrame = frame;
   frame->Show();
@@ -123,6 +127,8 @@ int VaduzEdiMonitorApp::OnRun() {
   Monitor::GetInstance().Subscribe(this);
   const int exitCode = wxApp::OnRun();
   Monitor::GetInstance().Unsubscribe(this);
+  // Running capture readers go while their participants still exist.
+  m_dataCaptureManager.reset();
   Monitor::Finalize();
 
   wxConfigBase* config = wxConfigBase::Get();

@@ -11,7 +11,9 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <memory>
 
+class DataCaptureManager;
 class Monitor;
 class MonitorFrame;
 class wxCloseEvent;
@@ -25,6 +27,8 @@ public:
   int OnRun() override;
 
   Monitor& GetMonitor();
+  // The capture store; null before start-up creates it and after shutdown.
+  DataCaptureManager* GetDataCaptureManager() const { return m_dataCaptureManager.get(); }
 
   std::chrono::milliseconds GetTimeBasedFilter() const { return m_timeBasedFilter; }
   void SetTimeBasedFilter(std::chrono::milliseconds filter) { m_timeBasedFilter = filter; }
@@ -50,6 +54,7 @@ private:
   void OnMainFrameClose(wxCloseEvent& event);
 
   wxWeakRef<MonitorFrame> m_mainFrame;
+  std::unique_ptr<DataCaptureManager> m_dataCaptureManager;
   std::chrono::milliseconds m_timeBasedFilter{100};
   bool m_builtinEntitiesShown = true;
   bool m_disposedEntitiesShown = true;

@@ -3,6 +3,7 @@
 // geometry, start and shutdown through the application's own main loop,
 // and the program itself.
 #include "AppTestSupport.h"
+#include "DataCaptureManager.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
 #include "VaduzEdiMonitorApp.h"
@@ -194,6 +195,8 @@ TEST(AppChild, Defaults) {
   EXPECT_EQ(app.GetAppName(), "vaduzedi-monitor");
   EXPECT_EQ(app.GetAppDisplayName(), "VaduzEDI Monitor");
   EXPECT_EQ(&app.GetMonitor(), &Monitor::GetInstance());
+  ASSERT_NE(app.GetDataCaptureManager(), nullptr);
+  EXPECT_TRUE(app.GetDataCaptureManager()->GetCapturedDataList(CaptureStorageId()).empty());
 
   EXPECT_EQ(app.GetTimeBasedFilter(), 100ms);
   EXPECT_TRUE(app.IsBuiltinEntitiesShown());
