@@ -59,6 +59,9 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
 
   m_leftSplitter = new wxSplitterWindow(m_mainSplitter, wxID_ANY, wxDefaultPosition,
                                         wxDLG_UNIT(this, wxSize(200, -1)), wxSP_3D | wxSP_LIVE_UPDATE);
+  // The initial width is not a minimum: the main splitter's minimum pane
+  // size bounds the column.
+  m_leftSplitter->SetMinSize(wxDefaultSize);
   m_leftSplitter->SetSashGravity(0.0);
   m_leftSplitter->SetMinimumPaneSize(30);
 

@@ -257,12 +257,31 @@ TEST_F(MonitorFrameTest, SplittersAndTheirPanes) {
   EXPECT_EQ(right->GetWindow2(), m_frame->m_gridNotebook);
   EXPECT_EQ(right->GetMinimumPaneSize(), 150);
   EXPECT_EQ(right->GetSashGravity(), 1.0);
-  // The left column opens as narrow as the main splitter lets it: its
-  // minimum pane size, or the left splitter's initial width of 200 dialog
-  // units where the font makes that wider.
-  const int initialLeftWidth = m_frame->ConvertDialogToPixels(wxSize(200, -1)).x;
-  EXPECT_EQ(left->GetMinSize().x, initialLeftWidth);
-  EXPECT_EQ(main->GetSashPosition(), std::max(200, initialLeftWidth));
+  // The left column opens at the main splitter's minimum pane size.
+  guitest::Pump(10);
+  EXPECT_EQ(main->GetSashPosition(), 200);
+}
+
+TEST_F(MonitorFrameTest, SashesStopAtTheMinimumPaneSizes) {
+  m_frame->SetSize(wxSize(1100, 800));
+  guitest::PumpUntil([&] { return m_frame->m_mainSplitter->GetSize().x > 1000; });
+  guitest::Pump(10);
+  const struct {
+    wxSplitterWindow* splitter;
+    int minimum;
+  } splitters[] = {{m_frame->m_mainSplitter, 200}, {m_frame->m_leftSplitter, 30}, {m_frame->m_rightSplitter, 150}};
+  for (const auto& s : splitters) {
+    SCOPED_TRACE(s.minimum);
+    const int length =
+        s.splitter->GetSplitMode() == wxSPLIT_VERTICAL ? s.splitter->GetClientSize().x : s.splitter->GetClientSize().y;
+    ASSERT_GT(length, 2 * s.minimum + 20);
+    s.splitter->SetSashPosition(5);
+    EXPECT_EQ(s.splitter->GetSashPosition(), s.minimum);
+    s.splitter->SetSashPosition(length - 5);
+    EXPECT_EQ(s.splitter->GetSashPosition(), length - s.minimum - s.splitter->GetSashSize());
+    s.splitter->SetSashPosition(s.minimum + 10);
+    EXPECT_EQ(s.splitter->GetSashPosition(), s.minimum + 10);
+  }
 }
 
 TEST_F(MonitorFrameTest, WideningTheFrameWidensOnlyThePageNotebook) {
