@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -431,4 +432,14 @@ TEST(Program, StartsAndShowsItsWindow) {
       "for i in $(seq 1 200); do xwininfo -name 'VaduzEDI Monitor' >/dev/null 2>&1 && break; sleep 0.1; done; "
       "xwininfo -name 'VaduzEDI Monitor' >/dev/null 2>&1; found=$?; kill $pid; wait $pid; exit $found";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(Program, UnknownOptionEndsTheProgram) {
+  TempDir dir;
+  const std::string command = "cd '" + dir.Path() + "' && env XDG_CONFIG_HOME='" + dir.Path() + "/config' HOME='" +
+                              dir.Path() + "' timeout 60 '" VADUZEDI_MONITOR_PROGRAM "' --bogus >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_FALSE(wxDirExists(wxString::FromUTF8(dir.Path() + "/config")));
 }
