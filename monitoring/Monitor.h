@@ -41,7 +41,9 @@
 //       show(w->GetTopicName(), w->GetQos());
 //
 // The lock must not be held across anything that waits for another thread
-// that may need it (a modal dialog, an event loop, a join).
+// that may need it (a modal dialog, an event loop, a join), nor across
+// StopMonitoring or the Monitor's destruction: deleting a participant waits
+// for its running listeners, which may wait for this lock.
 class Monitor {
  public:
   Monitor();

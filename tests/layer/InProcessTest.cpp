@@ -78,6 +78,7 @@ TEST(InProcess, DiscoveryStartsWithTheListenerContextAndSkipsOwnEntities) {
   for (const auto& e : a.endpoints) {
     EXPECT_NE(e.guid.substr(0, 24), own);
     EXPECT_NE(e.topic.rfind("dds_", 0), 0u) << e.topic;
+    EXPECT_NE(e.topic.rfind("DCPS", 0), 0u) << e.topic;
   }
   for (const auto& e : a.descriptions) EXPECT_NE(e.guid.substr(0, 24), own);
 }
@@ -213,4 +214,30 @@ TEST(InProcess, DescriptionWithoutDiscoveryIsDeliveredAfterTheHold) {
     EXPECT_TRUE(e.meta_null);
   }
   dds_delete(pp);
+}
+
+// A writer's description is published when it appears and again when its
+// QoS changes.
+TEST(InProcess, DescriptionIsRepublishedWhenTheQosChanges) {
+  constexpr int d = 24;
+  Recorder a(d);
+  Recorder b(d, false, "b");
+  const dds_entity_t bpp = vaduzedi_DomainParticipant_get_cyclone_participant(b.Participant());
+  const dds_entity_t topic = dds_create_topic(bpp, &VaduzediMonitoring_Guid_desc, "Changing", nullptr, nullptr);
+  dds_qos_t* q = dds_create_qos();
+  dds_qset_userdata(q, "first", 5);
+  const dds_entity_t writer = dds_create_writer(bpp, topic, q, nullptr);
+  ASSERT_GT(writer, 0);
+  auto described = [](const std::string& userData) {
+    return [userData](const Recorder& r) {
+      for (const auto& e : r.descriptions)
+        if (e.topic == 1 && e.topic_name == "Changing" && e.user_data == userData) return true;
+      return false;
+    };
+  };
+  ASSERT_TRUE(a.WaitFor(described("first")));
+  dds_qset_userdata(q, "second", 6);
+  ASSERT_EQ(dds_set_qos(writer, q), DDS_RETCODE_OK);
+  dds_delete_qos(q);
+  EXPECT_TRUE(a.WaitFor(described("second")));
 }

@@ -206,6 +206,7 @@ void Recorder::OnMonitoring(_dds_DataReader* reader) {
           e.reliability = d->qos.reliability.kind;
           e.durability = d->qos.durability.kind;
           e.history_depth = d->qos.history.depth;
+          e.user_data = UserDataText(d->qos.user_data);
         } else {
           const auto* d = static_cast<const DDSMonitoring_DataReaderDescription*>(s);
           e.guid = GuidText(d->guid);

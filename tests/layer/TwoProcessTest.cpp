@@ -125,9 +125,16 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
     }
     return first >= 0 && last > first;
   }, std::chrono::seconds(60)));
+  // The temperature writer counts its samples and sees the publisher's own
+  // temperature reader matched (DDS status counters).
+  std::string temperatureWriter;
+  {
+    std::lock_guard<std::mutex> lock(rec.mutex);
+    temperatureWriter = FindEndpoint(rec, "SensorTemperature", true, false)->guid;
+  }
   ASSERT_TRUE(rec.WaitFor([&](const Recorder& r) {
     return std::any_of(r.statistics.begin(), r.statistics.end(), [&](const StatisticsEvent& s) {
-      return s.topic == 4 && s.guid.substr(0, 24) == prefix && s.sent_samples > 0;
+      return s.topic == 4 && s.guid == temperatureWriter && s.sent_samples > 0 && s.matched >= 1;
     });
   }));
 

@@ -1,5 +1,7 @@
 #include "DiscoveryDispatcher.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 #include "BuiltinRecords.h"
@@ -62,6 +64,7 @@ void DiscoveryDispatcher::Stop() {
 }
 
 void DiscoveryDispatcher::Run() {
+  pthread_setname_np(pthread_self(), "vdz-events");
   if (!m_participant.WaitForListenerContext()) return;
   const Infrastructure& infra = m_participant.Infra();
   const dds_entity_t pp = m_participant.CycloneParticipant();
@@ -154,7 +157,7 @@ void DiscoveryDispatcher::TakePublications() {
     }
     if (Alive(info)) {
       if (!info.valid_data) return;
-      if (IsMonitoringTopicName(sample->topic_name)) {
+      if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
         return;
       }
@@ -200,7 +203,7 @@ void DiscoveryDispatcher::TakeSubscriptions() {
     }
     if (Alive(info)) {
       if (!info.valid_data) return;
-      if (IsMonitoringTopicName(sample->topic_name)) {
+      if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
         return;
       }

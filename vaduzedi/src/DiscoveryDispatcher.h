@@ -2,7 +2,8 @@
 // participant's listener context is set, it
 //  - takes the DCPSParticipant/DCPSPublication/DCPSSubscription samples and
 //    calls the discovery callbacks: never for the participant's own entities
-//    (filtered by GUID prefix first) nor for monitoring-topic endpoints; a
+//    (filtered by GUID prefix first) nor for monitoring-topic endpoints and
+//    builtin-topic readers of other participants; a
 //    gone entity (disposed or without writers) is reported with handle 0 and
 //    the last full record seen of it;
 //  - takes the monitoring-topic samples, turns them into records and queues
@@ -74,7 +75,8 @@ class DiscoveryDispatcher {
   std::unordered_map<dds_Guid_t, CachedParticipant, GuidHash, GuidEqual> m_participants;
   std::unordered_map<dds_Guid_t, Cached<dds_PublicationBuiltinTopicData>, GuidHash, GuidEqual> m_publications;
   std::unordered_map<dds_Guid_t, Cached<dds_SubscriptionBuiltinTopicData>, GuidHash, GuidEqual> m_subscriptions;
-  // Endpoints of the monitoring topics of other participants: never reported.
+  // Infrastructure endpoints of other participants (monitoring topics, and
+  // in this process builtin-topic readers): never reported.
   std::unordered_set<dds_Guid_t, GuidHash, GuidEqual> m_ignored;
   // Entities whose discovery has been delivered (descriptions may pass).
   std::unordered_set<dds_Guid_t, GuidHash, GuidEqual> m_announced;

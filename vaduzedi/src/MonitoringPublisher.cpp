@@ -1,5 +1,7 @@
 #include "MonitoringPublisher.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -52,11 +54,6 @@ std::string TextOf(dds_return_t (*get)(dds_entity_t, char*, size_t), dds_entity_
   return buf;
 }
 
-bool IsBuiltinTopicName(const std::string& name) {
-  return name == "DCPSParticipant" || name == "DCPSPublication" || name == "DCPSSubscription" ||
-         name == "DCPSTopic";
-}
-
 std::string HostName() {
   char buf[256] = {0};
   if (gethostname(buf, sizeof buf - 1) != 0) return std::string();
@@ -102,6 +99,7 @@ void MonitoringPublisher::Stop() {
 }
 
 void MonitoringPublisher::Run() {
+  pthread_setname_np(pthread_self(), "vdz-monitor");
   PublishParticipantDescription();
   ScanEndpoints();
   auto nextStatistics = std::chrono::steady_clock::now() + kStatisticsPeriod;
@@ -155,7 +153,7 @@ bool MonitoringPublisher::Describe(dds_entity_t entity, bool is_writer, Endpoint
   out.guid = GuidFromCyclone(g);
   out.topic_name = TextOf(dds_get_name, topic);
   out.type_name = TextOf(dds_get_type_name, topic);
-  if (IsBuiltinTopicName(out.topic_name) || IsMonitoringTopicName(out.topic_name.c_str())) return false;
+  if (IsHiddenTopicName(out.topic_name.c_str())) return false;
   out.has_meta_string = EndpointMetaString(entity, out.meta_string);
   dds_qos_t* q = dds_create_qos();
   const bool ok = dds_get_qos(entity, q) == DDS_RETCODE_OK;

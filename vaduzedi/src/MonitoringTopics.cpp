@@ -85,6 +85,12 @@ bool IsMonitoringTopicName(const char* name) {
   return false;
 }
 
+bool IsBuiltinTopicName(const char* name) {
+  if (!name) return false;
+  return std::strcmp(name, "DCPSParticipant") == 0 || std::strcmp(name, "DCPSPublication") == 0 ||
+         std::strcmp(name, "DCPSSubscription") == 0 || std::strcmp(name, "DCPSTopic") == 0;
+}
+
 std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic, const void* wire,
                                                            const dds_sample_info_t& info) {
   auto s = std::make_unique<MonitoringSample>();

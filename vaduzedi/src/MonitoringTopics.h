@@ -17,6 +17,12 @@ bool IsDescriptionTopic(MonitoringTopic topic);
 // True for the names of the six monitoring topics: their endpoints are the
 // layer's infrastructure and are never reported.
 bool IsMonitoringTopicName(const char* name);
+// True for the names of the DCPS builtin topics. Readers of them exist only
+// inside their own process (Cyclone shows them to other participants of the
+// same process); they are never reported or described.
+bool IsBuiltinTopicName(const char* name);
+// The endpoints the layer never reports nor describes.
+inline bool IsHiddenTopicName(const char* name) { return IsMonitoringTopicName(name) || IsBuiltinTopicName(name); }
 
 // Converts a wire sample (or, when valid_data is false, a key-only one) of
 // the topic into the record lent by the builtin reader.

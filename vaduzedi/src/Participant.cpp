@@ -205,8 +205,8 @@ void Participant::Shutdown() {
     }
     EntityRegistry::Instance().Remove(static_cast<_dds_Subscriber*>(s.get()));
   }
+  // The handle stays stored: later uses of it fail in Cyclone, harmlessly.
   if (m_pp > 0) dds_delete(m_pp);
-  m_pp = 0;
   m_dispatcher.reset();
   m_publisher.reset();
 }
