@@ -34,8 +34,8 @@ template <>
 void SetQosProperty<dds_DataWriterQos>(wxPropertyGridInterface* page,
                                        const dds_DataWriterQos& record);
 template <>
-void SetQosProperty<dds_PublicationBuiltinTopicData>(
-    wxPropertyGridInterface* page, const dds_PublicationBuiltinTopicData& record);
+void SetQosProperty<dds_PublicationBuiltinTopicData>(wxPropertyGridInterface* page,
+                                                     const dds_PublicationBuiltinTopicData& record);
 template <>
 void SetQosProperty<dds_DataReaderQos>(wxPropertyGridInterface* page,
                                        const dds_DataReaderQos& record);

@@ -2,7 +2,8 @@
 
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DeadlineQosPolicy)
 
-DeadlineProperty::DeadlineProperty(const wxString& label, const wxString& name, const dds_DeadlineQosPolicy& value)
+DeadlineProperty::DeadlineProperty(const wxString& label, const wxString& name,
+                                   const dds_DeadlineQosPolicy& value)
     : wxPGProperty(label, name),
       m_period(new DurationProperty("period", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_period);
@@ -26,13 +27,14 @@ bool DeadlineProperty::StringToValue(wxVariant&, const wxString&, int) const { r
 
 wxString DeadlineProperty::ValueToString(wxVariant& value, int) const {
   const dds_DeadlineQosPolicy& record = dds_DeadlineQosPolicyRefFromVariant(value);
-  wxVariant field0;
-  field0 = wxVariant(wxAny(record.period));
-  const wxString text0 = m_period->ValueToString(field0, 0);
-  return wxString::Format("{ period: %s }", text0);
+  // The conversion registered for wxAny makes this a "dds_Duration_t" variant.
+  wxVariant field{wxAny(record.period)};
+  const wxString durationText = m_period->ValueToString(field, 0);
+  return wxString::Format("{ period: %s }", durationText);
 }
 
-wxVariant DeadlineProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant DeadlineProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                         wxVariant& childValue) const {
   dds_DeadlineQosPolicy& value = dds_DeadlineQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

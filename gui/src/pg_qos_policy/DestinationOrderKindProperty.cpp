@@ -1,5 +1,7 @@
 #include "DestinationOrderKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString MakeLabels() {
@@ -21,7 +23,9 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-DestinationOrderKindProperty::DestinationOrderKindProperty(const wxString& label, const wxString& name, dds_DestinationOrderQosPolicyKind value)
-    : wxEnumProperty(label, name, LABELS, VALUES, value) {}
+DestinationOrderKindProperty::DestinationOrderKindProperty(const wxString& label,
+                                                           const wxString& name,
+                                                           dds_DestinationOrderQosPolicyKind value)
+    : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 DestinationOrderKindProperty::~DestinationOrderKindProperty() = default;

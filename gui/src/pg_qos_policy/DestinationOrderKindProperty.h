@@ -8,7 +8,8 @@
 #include "vaduzedi.h"
 
 class DestinationOrderKindProperty : public wxEnumProperty {
-public:
-  DestinationOrderKindProperty(const wxString& label, const wxString& name, dds_DestinationOrderQosPolicyKind value);
+ public:
+  DestinationOrderKindProperty(const wxString& label, const wxString& name,
+                               dds_DestinationOrderQosPolicyKind value);
   ~DestinationOrderKindProperty() override;
 };

@@ -1,10 +1,14 @@
 #include "DestinationOrderProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DestinationOrderQosPolicy)
 
-DestinationOrderProperty::DestinationOrderProperty(const wxString& label, const wxString& name, const dds_DestinationOrderQosPolicy& value)
+DestinationOrderProperty::DestinationOrderProperty(const wxString& label, const wxString& name,
+                                                   const dds_DestinationOrderQosPolicy& value)
     : wxPGProperty(label, name),
-      m_kind(new DestinationOrderKindProperty("kind", "kind", dds_DestinationOrderQosPolicyKind{})) {
+      m_kind(
+          new DestinationOrderKindProperty("kind", "kind", dds_DestinationOrderQosPolicyKind{})) {
   AddPrivateChild(m_kind);
   wxVariant variant;
   variant << value;
@@ -15,24 +19,26 @@ DestinationOrderProperty::~DestinationOrderProperty() = default;
 
 void DestinationOrderProperty::OnSetValue() {
   const dds_DestinationOrderQosPolicy& value = dds_DestinationOrderQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
-bool DestinationOrderProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
+bool DestinationOrderProperty::StringToValue(wxVariant&, const wxString&, int) const {
+  return false;
+}
 
 wxString DestinationOrderProperty::ValueToString(wxVariant& value, int) const {
   const dds_DestinationOrderQosPolicy& record = dds_DestinationOrderQosPolicyRefFromVariant(value);
-  wxVariant field0;
-  field0 = static_cast<long>(record.kind);
-  const wxString text0 = m_kind->ValueToString(field0, 0);
-  return wxString::Format("{ kind: %s }", text0);
+  wxVariant field(KindToLong(record.kind));
+  const wxString kindText = m_kind->ValueToString(field, 0);
+  return wxString::Format("{ kind: %s }", kindText);
 }
 
-wxVariant DestinationOrderProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant DestinationOrderProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                                 wxVariant& childValue) const {
   dds_DestinationOrderQosPolicy& value = dds_DestinationOrderQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_DestinationOrderQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

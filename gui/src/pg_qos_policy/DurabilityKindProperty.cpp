@@ -1,5 +1,7 @@
 #include "DurabilityKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString MakeLabels() {
@@ -25,7 +27,8 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-DurabilityKindProperty::DurabilityKindProperty(const wxString& label, const wxString& name, dds_DurabilityQosPolicyKind value)
-    : wxEnumProperty(label, name, LABELS, VALUES, value) {}
+DurabilityKindProperty::DurabilityKindProperty(const wxString& label, const wxString& name,
+                                               dds_DurabilityQosPolicyKind value)
+    : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 DurabilityKindProperty::~DurabilityKindProperty() = default;

@@ -8,7 +8,8 @@
 #include "vaduzedi.h"
 
 class DurabilityKindProperty : public wxEnumProperty {
-public:
-  DurabilityKindProperty(const wxString& label, const wxString& name, dds_DurabilityQosPolicyKind value);
+ public:
+  DurabilityKindProperty(const wxString& label, const wxString& name,
+                         dds_DurabilityQosPolicyKind value);
   ~DurabilityKindProperty() override;
 };

@@ -1,5 +1,7 @@
 #include "DurabilityProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DurabilityQosPolicy)
 
 namespace {
@@ -11,7 +13,8 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-DurabilityProperty::DurabilityProperty(const wxString& label, const wxString& name, const dds_DurabilityQosPolicy& value)
+DurabilityProperty::DurabilityProperty(const wxString& label, const wxString& name,
+                                       const dds_DurabilityQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new DurabilityKindProperty("kind", "kind", dds_DurabilityQosPolicyKind{})) {
   AddPrivateChild(m_kind);
@@ -24,23 +27,24 @@ DurabilityProperty::~DurabilityProperty() = default;
 
 void DurabilityProperty::OnSetValue() {
   const dds_DurabilityQosPolicy& value = dds_DurabilityQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
 bool DurabilityProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString DurabilityProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
+  const wxString kindText = CurrentText(m_kind);
   wxString text("{ kind: ");
-  text << text0 << " }";
+  text << kindText << " }";
   return text;
 }
 
-wxVariant DurabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant DurabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                           wxVariant& childValue) const {
   dds_DurabilityQosPolicy& value = dds_DurabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_DurabilityQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

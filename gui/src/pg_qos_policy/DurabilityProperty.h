@@ -4,22 +4,24 @@
 
 #include <wx/propgrid/propgrid.h>
 
-#include "vaduzedi.h"
 #include "DurabilityKindProperty.h"
+#include "vaduzedi.h"
 
 WX_PG_DECLARE_VARIANT_DATA(dds_DurabilityQosPolicy)
 
 class DurabilityProperty : public wxPGProperty {
-public:
-  DurabilityProperty(const wxString& label, const wxString& name, const dds_DurabilityQosPolicy& value);
+ public:
+  DurabilityProperty(const wxString& label, const wxString& name,
+                     const dds_DurabilityQosPolicy& value);
   ~DurabilityProperty() override;
 
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   DurabilityKindProperty* m_kind;
 };

@@ -1,5 +1,7 @@
 #include "DurabilityServiceProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_DurabilityServiceQosPolicy)
 
 DurabilityServiceProperty::DurabilityServiceProperty(const wxString& label, const wxString& name,
@@ -31,7 +33,7 @@ void DurabilityServiceProperty::OnSetValue() {
   wxVariant delay;
   delay << value.service_cleanup_delay;
   m_serviceCleanupDelay->SetValue(delay);
-  m_historyKind->SetValue(wxVariant(static_cast<long>(value.history_kind)));
+  m_historyKind->SetValue(wxVariant(KindToLong(value.history_kind)));
   m_historyDepth->SetValue(wxVariant(static_cast<long>(value.history_depth)));
   m_maxSamples->SetValue(wxVariant(static_cast<long>(value.max_samples)));
   m_maxInstances->SetValue(wxVariant(static_cast<long>(value.max_instances)));
@@ -47,7 +49,10 @@ wxString DurabilityServiceProperty::ValueToString(wxVariant& value, int) const {
       dds_DurabilityServiceQosPolicyRefFromVariant(value);
   wxString text("{ service_cleanup_delay: ");
   text << DurationProperty::ValueToString(record.service_cleanup_delay) << ", "
-       << "history_kind: " << HistoryKindProperty::ValueToString(record.history_kind) << ", "
+       << "history_kind: "
+       << HistoryKindProperty::ValueToString(
+              static_cast<dds_HistoryQosPolicyKind>(KindToLong(record.history_kind)))
+       << ", "
        << "history_depth: " << LengthProperty::ValueToString(record.history_depth) << ", "
        << "max_samples: " << LengthProperty::ValueToString(record.max_samples) << ", "
        << "max_instances: " << LengthProperty::ValueToString(record.max_instances) << ", "
@@ -64,7 +69,7 @@ wxVariant DurabilityServiceProperty::ChildChanged(wxVariant& thisValue, int chil
       value.service_cleanup_delay = dds_Duration_tRefFromVariant(childValue);
       break;
     case 1:
-      value.history_kind = static_cast<dds_HistoryQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.history_kind, childValue.GetLong());
       break;
     case 2:
       value.history_depth = static_cast<int32_t>(childValue.GetLong());

@@ -12,7 +12,7 @@
 WX_PG_DECLARE_VARIANT_DATA(dds_DurabilityServiceQosPolicy)
 
 class DurabilityServiceProperty : public wxPGProperty {
-public:
+ public:
   DurabilityServiceProperty(const wxString& label, const wxString& name,
                             const dds_DurabilityServiceQosPolicy& value);
   ~DurabilityServiceProperty() override;
@@ -20,10 +20,11 @@ public:
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   DurationProperty* m_serviceCleanupDelay;
   HistoryKindProperty* m_historyKind;
   LengthProperty* m_historyDepth;

@@ -10,7 +10,7 @@
 WX_PG_DECLARE_VARIANT_DATA(dds_Duration_t)
 
 class DurationProperty : public wxPGProperty {
-public:
+ public:
   DurationProperty(const wxString& label, const wxString& name, const dds_Duration_t& value);
   ~DurationProperty() override;
 
@@ -21,6 +21,7 @@ public:
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 };

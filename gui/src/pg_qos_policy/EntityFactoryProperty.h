@@ -10,7 +10,7 @@
 WX_PG_DECLARE_VARIANT_DATA(dds_EntityFactoryQosPolicy)
 
 class EntityFactoryProperty : public wxPGProperty {
-public:
+ public:
   EntityFactoryProperty(const wxString& label, const wxString& name,
                         const dds_EntityFactoryQosPolicy& value);
   ~EntityFactoryProperty() override;
@@ -18,9 +18,10 @@ public:
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   wxBoolProperty* m_autoenableCreatedEntities;
 };

@@ -1,5 +1,7 @@
 #include "HistoryKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString MakeLabels() {
@@ -21,13 +23,14 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-HistoryKindProperty::HistoryKindProperty(const wxString& label, const wxString& name, dds_HistoryQosPolicyKind value)
-    : wxEnumProperty(label, name, LABELS, VALUES, value) {}
+HistoryKindProperty::HistoryKindProperty(const wxString& label, const wxString& name,
+                                         dds_HistoryQosPolicyKind value)
+    : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 HistoryKindProperty::~HistoryKindProperty() = default;
 
 wxString HistoryKindProperty::ValueToString(dds_HistoryQosPolicyKind kind) {
-  const auto position = static_cast<unsigned int>(kind);
+  const auto position = static_cast<unsigned long>(static_cast<uint32_t>(KindToLong(kind)));
   if (position >= LABELS.size()) return wxEmptyString;
   return LABELS[position];
 }

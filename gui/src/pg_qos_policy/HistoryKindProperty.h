@@ -8,7 +8,7 @@
 #include "vaduzedi.h"
 
 class HistoryKindProperty : public wxEnumProperty {
-public:
+ public:
   HistoryKindProperty(const wxString& label, const wxString& name, dds_HistoryQosPolicyKind value);
   ~HistoryKindProperty() override;
 

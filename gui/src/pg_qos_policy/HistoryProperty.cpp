@@ -1,5 +1,7 @@
 #include "HistoryProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_HistoryQosPolicy)
 
 namespace {
@@ -11,7 +13,8 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-HistoryProperty::HistoryProperty(const wxString& label, const wxString& name, const dds_HistoryQosPolicy& value)
+HistoryProperty::HistoryProperty(const wxString& label, const wxString& name,
+                                 const dds_HistoryQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new HistoryKindProperty("kind", "kind", dds_HistoryQosPolicyKind{})),
       m_depth(new LengthProperty("depth", wxPG_LABEL, 0)) {
@@ -26,23 +29,24 @@ HistoryProperty::~HistoryProperty() = default;
 
 void HistoryProperty::OnSetValue() {
   const dds_HistoryQosPolicy& value = dds_HistoryQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
   m_depth->SetValue(wxVariant(static_cast<long>(value.depth)));
 }
 
 bool HistoryProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString HistoryProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
-  const wxString text1 = CurrentText(m_depth);
-  return wxString::Format("{ kind: %s, depth: %s }", text0, text1);
+  const wxString kindText = CurrentText(m_kind);
+  const wxString depthText = CurrentText(m_depth);
+  return wxString::Format("{ kind: %s, depth: %s }", kindText, depthText);
 }
 
-wxVariant HistoryProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant HistoryProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                        wxVariant& childValue) const {
   dds_HistoryQosPolicy& value = dds_HistoryQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_HistoryQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     case 1:
       value.depth = static_cast<int32_t>(childValue.GetLong());

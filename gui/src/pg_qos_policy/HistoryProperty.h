@@ -4,24 +4,25 @@
 
 #include <wx/propgrid/propgrid.h>
 
-#include "vaduzedi.h"
 #include "HistoryKindProperty.h"
 #include "LengthProperty.h"
+#include "vaduzedi.h"
 
 WX_PG_DECLARE_VARIANT_DATA(dds_HistoryQosPolicy)
 
 class HistoryProperty : public wxPGProperty {
-public:
+ public:
   HistoryProperty(const wxString& label, const wxString& name, const dds_HistoryQosPolicy& value);
   ~HistoryProperty() override;
 
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   HistoryKindProperty* m_kind;
   LengthProperty* m_depth;
 };

@@ -2,7 +2,8 @@
 
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_LatencyBudgetQosPolicy)
 
-LatencyBudgetProperty::LatencyBudgetProperty(const wxString& label, const wxString& name, const dds_LatencyBudgetQosPolicy& value)
+LatencyBudgetProperty::LatencyBudgetProperty(const wxString& label, const wxString& name,
+                                             const dds_LatencyBudgetQosPolicy& value)
     : wxPGProperty(label, name),
       m_duration(new DurationProperty("duration", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_duration);
@@ -26,13 +27,14 @@ bool LatencyBudgetProperty::StringToValue(wxVariant&, const wxString&, int) cons
 
 wxString LatencyBudgetProperty::ValueToString(wxVariant& value, int) const {
   const dds_LatencyBudgetQosPolicy& record = dds_LatencyBudgetQosPolicyRefFromVariant(value);
-  wxVariant field0;
-  field0 = wxVariant(wxAny(record.duration));
-  const wxString text0 = m_duration->ValueToString(field0, 0);
-  return wxString::Format("{ duration: %s }", text0);
+  // The conversion registered for wxAny makes this a "dds_Duration_t" variant.
+  wxVariant field{wxAny(record.duration)};
+  const wxString durationText = m_duration->ValueToString(field, 0);
+  return wxString::Format("{ duration: %s }", durationText);
 }
 
-wxVariant LatencyBudgetProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant LatencyBudgetProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                              wxVariant& childValue) const {
   dds_LatencyBudgetQosPolicy& value = dds_LatencyBudgetQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

@@ -6,7 +6,7 @@
 #include <wx/propgrid/props.h>
 
 class LengthProperty : public wxStringProperty {
-public:
+ public:
   LengthProperty(const wxString& label, const wxString& name, int value);
   ~LengthProperty() override;
 

@@ -2,7 +2,8 @@
 
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_LifespanQosPolicy)
 
-LifespanProperty::LifespanProperty(const wxString& label, const wxString& name, const dds_LifespanQosPolicy& value)
+LifespanProperty::LifespanProperty(const wxString& label, const wxString& name,
+                                   const dds_LifespanQosPolicy& value)
     : wxPGProperty(label, name),
       m_duration(new DurationProperty("duration", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_duration);
@@ -25,11 +26,12 @@ void LifespanProperty::OnSetValue() {
 bool LifespanProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString LifespanProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = m_duration->GetValueAsString(0);
-  return wxString::Format("{ duration: %s }", text0);
+  const wxString durationText = m_duration->GetValueAsString(0);
+  return wxString::Format("{ duration: %s }", durationText);
 }
 
-wxVariant LifespanProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant LifespanProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                         wxVariant& childValue) const {
   dds_LifespanQosPolicy& value = dds_LifespanQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:

@@ -5,22 +5,23 @@
 
 #include <wx/propgrid/propgrid.h>
 
-#include "vaduzedi.h"
 #include "DurationProperty.h"
+#include "vaduzedi.h"
 
 WX_PG_DECLARE_VARIANT_DATA(dds_LifespanQosPolicy)
 
 class LifespanProperty : public wxPGProperty {
-public:
+ public:
   LifespanProperty(const wxString& label, const wxString& name, const dds_LifespanQosPolicy& value);
   ~LifespanProperty() override;
 
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   DurationProperty* m_duration;
 };

@@ -1,5 +1,7 @@
 #include "LivelinessKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString MakeLabels() {
@@ -23,7 +25,8 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-LivelinessKindProperty::LivelinessKindProperty(const wxString& label, const wxString& name, dds_LivelinessQosPolicyKind value)
-    : wxEnumProperty(label, name, LABELS, VALUES, value) {}
+LivelinessKindProperty::LivelinessKindProperty(const wxString& label, const wxString& name,
+                                               dds_LivelinessQosPolicyKind value)
+    : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 LivelinessKindProperty::~LivelinessKindProperty() = default;

@@ -8,7 +8,8 @@
 #include "vaduzedi.h"
 
 class LivelinessKindProperty : public wxEnumProperty {
-public:
-  LivelinessKindProperty(const wxString& label, const wxString& name, dds_LivelinessQosPolicyKind value);
+ public:
+  LivelinessKindProperty(const wxString& label, const wxString& name,
+                         dds_LivelinessQosPolicyKind value);
   ~LivelinessKindProperty() override;
 };

@@ -5,24 +5,26 @@
 
 #include <wx/propgrid/propgrid.h>
 
-#include "vaduzedi.h"
 #include "DurationProperty.h"
 #include "LivelinessKindProperty.h"
+#include "vaduzedi.h"
 
 WX_PG_DECLARE_VARIANT_DATA(dds_LivelinessQosPolicy)
 
 class LivelinessProperty : public wxPGProperty {
-public:
-  LivelinessProperty(const wxString& label, const wxString& name, const dds_LivelinessQosPolicy& value);
+ public:
+  LivelinessProperty(const wxString& label, const wxString& name,
+                     const dds_LivelinessQosPolicy& value);
   ~LivelinessProperty() override;
 
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   LivelinessKindProperty* m_kind;
   DurationProperty* m_leaseDuration;
 };

@@ -1,5 +1,7 @@
 #include "OwnershipKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString MakeLabels() {
@@ -21,7 +23,8 @@ const wxArrayInt VALUES = MakeValues();
 
 }  // namespace
 
-OwnershipKindProperty::OwnershipKindProperty(const wxString& label, const wxString& name, dds_OwnershipQosPolicyKind value)
-    : wxEnumProperty(label, name, LABELS, VALUES, value) {}
+OwnershipKindProperty::OwnershipKindProperty(const wxString& label, const wxString& name,
+                                             dds_OwnershipQosPolicyKind value)
+    : wxEnumProperty(label, name, LABELS, VALUES, static_cast<int>(KindToLong(value))) {}
 
 OwnershipKindProperty::~OwnershipKindProperty() = default;

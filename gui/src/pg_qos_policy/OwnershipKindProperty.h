@@ -8,7 +8,8 @@
 #include "vaduzedi.h"
 
 class OwnershipKindProperty : public wxEnumProperty {
-public:
-  OwnershipKindProperty(const wxString& label, const wxString& name, dds_OwnershipQosPolicyKind value);
+ public:
+  OwnershipKindProperty(const wxString& label, const wxString& name,
+                        dds_OwnershipQosPolicyKind value);
   ~OwnershipKindProperty() override;
 };

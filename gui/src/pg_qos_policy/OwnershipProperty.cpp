@@ -1,8 +1,11 @@
 #include "OwnershipProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_OwnershipQosPolicy)
 
-OwnershipProperty::OwnershipProperty(const wxString& label, const wxString& name, const dds_OwnershipQosPolicy& value)
+OwnershipProperty::OwnershipProperty(const wxString& label, const wxString& name,
+                                     const dds_OwnershipQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new OwnershipKindProperty("kind", "kind", dds_OwnershipQosPolicyKind{})) {
   AddPrivateChild(m_kind);
@@ -15,21 +18,22 @@ OwnershipProperty::~OwnershipProperty() = default;
 
 void OwnershipProperty::OnSetValue() {
   const dds_OwnershipQosPolicy& value = dds_OwnershipQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
 }
 
 bool OwnershipProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString OwnershipProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = m_kind->GetValueAsString(0);
-  return wxString::Format("{ kind: %s }", text0);
+  const wxString kindText = m_kind->GetValueAsString(0);
+  return wxString::Format("{ kind: %s }", kindText);
 }
 
-wxVariant OwnershipProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant OwnershipProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                          wxVariant& childValue) const {
   dds_OwnershipQosPolicy& value = dds_OwnershipQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_OwnershipQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     default:
       break;

@@ -10,7 +10,7 @@
 WX_PG_DECLARE_VARIANT_DATA(Payload256Byte)
 
 class Payload256ByteProperty : public wxEditorDialogProperty {
-public:
+ public:
   Payload256ByteProperty(const wxString& label, const wxString& name, const Payload256Byte& value);
   ~Payload256ByteProperty() override;
 
@@ -20,6 +20,6 @@ public:
   // Pops up the display-mode menu over pg; value stays as it is.
   bool DisplayEditorDialog(wxPropertyGrid* pg, wxVariant& value) override;
 
-private:
+ private:
   int m_displayMode;  // 0 byte count, 1 UTF-8 text, 2 hexadecimal numbers
 };

@@ -1,5 +1,7 @@
 #include "ReliabilityKindProperty.h"
 
+#include "KindValue.h"
+
 namespace {
 
 wxArrayString Labels() {
@@ -21,6 +23,6 @@ wxArrayInt Values() {
 // The two lists are built for each property and handed to the base.
 ReliabilityKindProperty::ReliabilityKindProperty(const wxString& label, const wxString& name,
                                                  dds_ReliabilityQosPolicyKind value)
-    : wxEnumProperty(label, name, Labels(), Values(), value) {}
+    : wxEnumProperty(label, name, Labels(), Values(), static_cast<int>(KindToLong(value))) {}
 
 ReliabilityKindProperty::~ReliabilityKindProperty() = default;

@@ -7,7 +7,7 @@
 #include "vaduzedi.h"
 
 class ReliabilityKindProperty : public wxEnumProperty {
-public:
+ public:
   ReliabilityKindProperty(const wxString& label, const wxString& name,
                           dds_ReliabilityQosPolicyKind value);
   ~ReliabilityKindProperty() override;

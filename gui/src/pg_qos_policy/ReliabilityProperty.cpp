@@ -1,5 +1,7 @@
 #include "ReliabilityProperty.h"
 
+#include "KindValue.h"
+
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_ReliabilityQosPolicy)
 
 namespace {
@@ -11,10 +13,12 @@ wxString CurrentText(wxPGProperty* child) {
 
 }  // namespace
 
-ReliabilityProperty::ReliabilityProperty(const wxString& label, const wxString& name, const dds_ReliabilityQosPolicy& value)
+ReliabilityProperty::ReliabilityProperty(const wxString& label, const wxString& name,
+                                         const dds_ReliabilityQosPolicy& value)
     : wxPGProperty(label, name),
       m_kind(new ReliabilityKindProperty("kind", "kind", dds_BEST_EFFORT_RELIABILITY_QOS)),
-      m_maxBlockingTime(new DurationProperty("max_blocking_time", wxPG_LABEL, dds_Duration_t{0, 0})) {
+      m_maxBlockingTime(
+          new DurationProperty("max_blocking_time", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_kind);
   AddPrivateChild(m_maxBlockingTime);
   wxVariant variant;
@@ -26,7 +30,7 @@ ReliabilityProperty::~ReliabilityProperty() = default;
 
 void ReliabilityProperty::OnSetValue() {
   const dds_ReliabilityQosPolicy& value = dds_ReliabilityQosPolicyRefFromVariant(m_value);
-  m_kind->SetValue(wxVariant(static_cast<long>(value.kind)));
+  m_kind->SetValue(wxVariant(KindToLong(value.kind)));
   {
     wxVariant duration;
     duration << value.max_blocking_time;
@@ -37,18 +41,20 @@ void ReliabilityProperty::OnSetValue() {
 bool ReliabilityProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
 
 wxString ReliabilityProperty::ValueToString(wxVariant&, int) const {
-  const wxString text0 = CurrentText(m_kind);
-  const wxString text1 = CurrentText(m_maxBlockingTime);
+  const wxString kindText = CurrentText(m_kind);
+  const wxString blockingText = CurrentText(m_maxBlockingTime);
   wxString text("{ kind: ");
-  text << text0 << ", " << "max_blocking_time: " << text1 << " }";
+  text << kindText << ", "
+       << "max_blocking_time: " << blockingText << " }";
   return text;
 }
 
-wxVariant ReliabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant ReliabilityProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                            wxVariant& childValue) const {
   dds_ReliabilityQosPolicy& value = dds_ReliabilityQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
-      value.kind = static_cast<dds_ReliabilityQosPolicyKind>(childValue.GetLong());
+      SetKindFromLong(value.kind, childValue.GetLong());
       break;
     case 1:
       value.max_blocking_time = dds_Duration_tRefFromVariant(childValue);

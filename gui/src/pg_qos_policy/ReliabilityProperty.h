@@ -5,24 +5,26 @@
 
 #include <wx/propgrid/propgrid.h>
 
-#include "vaduzedi.h"
 #include "DurationProperty.h"
 #include "ReliabilityKindProperty.h"
+#include "vaduzedi.h"
 
 WX_PG_DECLARE_VARIANT_DATA(dds_ReliabilityQosPolicy)
 
 class ReliabilityProperty : public wxPGProperty {
-public:
-  ReliabilityProperty(const wxString& label, const wxString& name, const dds_ReliabilityQosPolicy& value);
+ public:
+  ReliabilityProperty(const wxString& label, const wxString& name,
+                      const dds_ReliabilityQosPolicy& value);
   ~ReliabilityProperty() override;
 
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   ReliabilityKindProperty* m_kind;
   DurationProperty* m_maxBlockingTime;
 };

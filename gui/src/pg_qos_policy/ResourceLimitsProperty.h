@@ -10,7 +10,7 @@
 WX_PG_DECLARE_VARIANT_DATA(dds_ResourceLimitsQosPolicy)
 
 class ResourceLimitsProperty : public wxPGProperty {
-public:
+ public:
   ResourceLimitsProperty(const wxString& label, const wxString& name,
                          const dds_ResourceLimitsQosPolicy& value);
   ~ResourceLimitsProperty() override;
@@ -18,10 +18,11 @@ public:
   void OnSetValue() override;
   bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
   wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
-  wxVariant ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const override;
+  wxVariant ChildChanged(wxVariant& thisValue, int childIndex,
+                         wxVariant& childValue) const override;
   const wxPGEditor* DoGetEditorClass() const override;
 
-private:
+ private:
   LengthProperty* m_maxSamples;
   LengthProperty* m_maxInstances;
   LengthProperty* m_maxSamplesPerInstance;

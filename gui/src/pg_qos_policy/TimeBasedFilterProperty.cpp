@@ -2,9 +2,11 @@
 
 WX_PG_IMPLEMENT_VARIANT_DATA_DUMMY_EQ(dds_TimeBasedFilterQosPolicy)
 
-TimeBasedFilterProperty::TimeBasedFilterProperty(const wxString& label, const wxString& name, const dds_TimeBasedFilterQosPolicy& value)
+TimeBasedFilterProperty::TimeBasedFilterProperty(const wxString& label, const wxString& name,
+                                                 const dds_TimeBasedFilterQosPolicy& value)
     : wxPGProperty(label, name),
-      m_minimumSeparation(new DurationProperty("minimum_separation", wxPG_LABEL, dds_Duration_t{0, 0})) {
+      m_minimumSeparation(
+          new DurationProperty("minimum_separation", wxPG_LABEL, dds_Duration_t{0, 0})) {
   AddPrivateChild(m_minimumSeparation);
   wxVariant variant;
   variant << value;
@@ -22,17 +24,20 @@ void TimeBasedFilterProperty::OnSetValue() {
   }
 }
 
-bool TimeBasedFilterProperty::StringToValue(wxVariant&, const wxString&, int) const { return false; }
+bool TimeBasedFilterProperty::StringToValue(wxVariant&, const wxString&, int) const {
+  return false;
+}
 
 wxString TimeBasedFilterProperty::ValueToString(wxVariant& value, int) const {
   const dds_TimeBasedFilterQosPolicy& record = dds_TimeBasedFilterQosPolicyRefFromVariant(value);
-  wxVariant field0;
-  field0 << record.minimum_separation;
-  const wxString text0 = m_minimumSeparation->ValueToString(field0, 0);
-  return wxString::Format("{ minimum_separation: %s }", text0);
+  wxVariant field;
+  field << record.minimum_separation;
+  const wxString durationText = m_minimumSeparation->ValueToString(field, 0);
+  return wxString::Format("{ minimum_separation: %s }", durationText);
 }
 
-wxVariant TimeBasedFilterProperty::ChildChanged(wxVariant& thisValue, int childIndex, wxVariant& childValue) const {
+wxVariant TimeBasedFilterProperty::ChildChanged(wxVariant& thisValue, int childIndex,
+                                                wxVariant& childValue) const {
   dds_TimeBasedFilterQosPolicy& value = dds_TimeBasedFilterQosPolicyRefFromVariant(thisValue);
   switch (childIndex) {
     case 0:
