@@ -142,13 +142,13 @@ int VaduzEdiMonitorApp::OnRun() {
   config->Write("captured_data_dialog/cols/seq_width", static_cast<long>(m_widthCapturedDataDialogSeqCol));
 
   CreateSettingsFolder(GetAppName());
-  bool flushed;
   {
     // A settings file that cannot be written is not reported: a dialog here
-    // would keep the ended program from exiting.
+    // would keep the ended program from exiting. The configuration object
+    // goes with the failure, so that it does not try (and report) again
+    // when it is destroyed.
     wxLogNull noLog;
-    flushed = config->Flush(false);
-    if (!flushed) delete wxConfigBase::Set(nullptr);
+    if (!config->Flush(false)) delete wxConfigBase::Set(nullptr);
   }
   return exitCode;
 }

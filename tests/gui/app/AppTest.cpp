@@ -188,6 +188,21 @@ TEST(AppStart, DefaultsWithoutSettingsFileAndAFreshSettingsFolder) {
   EXPECT_GE(settings->ReadLong("window/y", -1), 0);
 }
 
+TEST(AppStart, SettingsThatCannotBeWrittenDoNotHoldTheShutdown) {
+  TempDir dir;
+  // The settings folder would have to be made inside a plain file. The run
+  // keeps the toolkit's log target, so a reported failure would show as a
+  // dialog (and fail the run) instead of on stderr.
+  apptest::WriteFile(dir.Path() + "/file", "");
+  const ChildRun run = RunChild("Defaults", dir.Path(),
+                                {{"XDG_CONFIG_HOME", dir.Path() + "/file/config"},
+                                 {"HOME", dir.Path()},
+                                 {"APP_TEST_GUI_LOG", "1"}},
+                                {"MONITOR_VADUZEDI_CONFIG"});
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.Path() + "/file/config/vaduzedi-monitor.conf")));
+}
+
 TEST(AppChild, Defaults) {
   APP_CHILD_ONLY();
   VaduzEdiMonitorApp& app = wxGetApp();

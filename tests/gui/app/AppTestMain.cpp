@@ -7,7 +7,8 @@
 //   runs the selected tests inside the application's main loop (its OnRun,
 //   where IsMainLoopRunning() is true), closes the main frame if a test left
 //   it open, and lets the application shut down as it does in the program.
-//   Arguments given as --wx-arg=ARG are passed to the toolkit.
+//   Arguments given as --wx-arg=ARG are passed to the toolkit. A modal
+//   dialog that appears at any time makes the run fail.
 #include "AppTestSupport.h"
 #include "VaduzEdiMonitorApp.h"
 
@@ -17,6 +18,8 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,13 +30,23 @@ namespace {
 
 bool g_child = false;
 
+// A modal dialog that no test expects would block a headless run forever;
+// it is cancelled at once and counted, also after the tests have ended.
 class NoUnexpectedModalHook : public wxModalDialogHook {
+public:
+  int Count() const { return m_count; }
+
 protected:
   int Enter(wxDialog* dialog) override {
+    ++m_count;
+    std::fprintf(stderr, "unexpected modal dialog: %s\n", static_cast<const char*>(dialog->GetTitle().utf8_str()));
     ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetTitle().utf8_str();
     return wxID_CANCEL;
   }
   void Exit(wxDialog*) override {}
+
+private:
+  int m_count = 0;
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -63,7 +76,10 @@ int main(int argc, char** argv) {
   wxArgs.push_back(nullptr);
 
   wxSetAssertHandler(FailOnAssert);
-  delete wxLog::SetActiveTarget(new wxLogStderr);
+  // APP_TEST_GUI_LOG=1 keeps the toolkit's own log target, which reports
+  // errors in dialogs: a run then shows whatever the program would show.
+  const char* guiLog = std::getenv("APP_TEST_GUI_LOG");
+  if (!(g_child && guiLog && std::strcmp(guiLog, "1") == 0)) delete wxLog::SetActiveTarget(new wxLogStderr);
   if (!wxEntryStart(wxArgc, wxArgs.data())) return 2;
   NoUnexpectedModalHook noModal;
   noModal.Register();
@@ -79,8 +95,9 @@ int main(int argc, char** argv) {
     });
     wxTheApp->OnRun();
   }
-  noModal.Unregister();
   wxTheApp->OnExit();
   wxEntryCleanup();
+  noModal.Unregister();
+  if (rc == 0 && noModal.Count() > 0) rc = 4;
   return rc;
 }
