@@ -136,7 +136,7 @@ TEST(MiddlewareConfigPath, ResolutionTable) {
   }
 }
 
-TEST_F(AppRun, StartSetsTheMiddlewareConfigurationBeforeTheEngine) {
+TEST_F(AppRun, StartSetsTheMiddlewareConfigurationPath) {
   const std::string file = m_dir.Path() + "/monitor.yaml";
   apptest::WriteFile(file, "interface: lo\n");
   const ChildRun named = Run("MiddlewareConfig", {{"MONITOR_VADUZEDI_CONFIG", file}, {"EXPECT_CONFIG", file}});
