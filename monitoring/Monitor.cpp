@@ -579,6 +579,7 @@ void Monitor::ApplyPendingRequests() {
 }
 
 void Monitor::Dispatch(Guid const& guid, Operation first, Operation second, EntityInfo* disposing) {
+  if (first == nullptr && second == nullptr) return;
   std::lock_guard<std::mutex> lock(m_dispatchMutex);
   struct DispatchingThread {
     std::atomic<std::thread::id>& id;

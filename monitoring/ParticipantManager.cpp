@@ -18,7 +18,8 @@ ParticipantManager::~ParticipantManager() {
 }
 
 std::shared_ptr<ParticipantManager> ParticipantManager::GetInstance() {
-  if (auto manager = s_instance.lock()) return manager;
+  // The weak pointer is read under the lock too: a std::weak_ptr object is
+  // not safe to read while another thread assigns it.
   std::lock_guard<std::mutex> lock(s_mutex);
   if (auto manager = s_instance.lock()) return manager;
   auto manager = std::make_shared<ParticipantManager>();

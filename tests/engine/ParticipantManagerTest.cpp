@@ -235,3 +235,18 @@ TEST_F(ParticipantManagerTest, DeletionDoesNotWaitForACallbackUnderTheSlotLock) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticipantManagerInstance, ConcurrentFirstDemandsShareOneManager) {
+  fake::Reset();
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::shared_ptr<ParticipantManager>> got(4);
+    std::vector<std::thread> threads;
+    for (auto& slot : got) threads.emplace_back([&slot] { slot = ParticipantManager::GetInstance(); });
+    for (auto& t : threads) t.join();
+    for (auto& m : got) EXPECT_EQ(m, got[0]);
+  }
+}
+
+}  // namespace

@@ -241,3 +241,56 @@ TEST(InProcess, DescriptionIsRepublishedWhenTheQosChanges) {
   dds_delete_qos(q);
   EXPECT_TRUE(a.WaitFor(described("second")));
 }
+
+// A description that arrived while the reader's listener had no context is
+// delivered once the context is set, without waiting for new samples.
+TEST(InProcess, WaitingDescriptionIsDeliveredWhenTheReaderContextIsSet) {
+  constexpr int d = 25;
+  Recorder a(d, /*attachMonitoring=*/false);
+  a.AttachMonitoring(/*withContext=*/false);
+  Recorder b(d, false, "b");
+  const dds_entity_t bpp = vaduzedi_DomainParticipant_get_cyclone_participant(b.Participant());
+  const dds_entity_t topic = dds_create_topic(bpp, &VaduzediMonitoring_Guid_desc, "Waiting", nullptr, nullptr);
+  ASSERT_GT(dds_create_writer(bpp, topic, nullptr, nullptr), 0);
+  ASSERT_TRUE(a.WaitFor([](const Recorder& r) {
+    for (const auto& e : r.endpoints)
+      if (e.topic == "Waiting") return true;
+    return false;
+  }));
+  std::this_thread::sleep_for(2s);  // the description is published and queued meanwhile
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    EXPECT_TRUE(a.descriptions.empty());
+  }
+  a.SetMonitoringContext();
+  EXPECT_TRUE(a.WaitFor([](const Recorder& r) {
+    for (const auto& e : r.descriptions)
+      if (e.topic == 1 && e.topic_name == "Waiting") return true;
+    return false;
+  }));
+}
+
+// delete_contained_entities removes the builtin readers' listeners and
+// contexts; the readers stay and are found again by name.
+TEST(InProcess, DeleteContainedEntitiesRemovesTheMonitoringListeners) {
+  constexpr int d = 26;
+  Recorder a(d);
+  Recorder b(d, false, "b");
+  ASSERT_TRUE(a.WaitFor([](const Recorder& r) { return !r.statistics.empty(); }));
+  _dds_Subscriber* builtin = dds_DomainParticipant_get_builtin_subscriber(a.Participant());
+  _dds_DataReader* before = dds_Subscriber_get_contained_datareader_by_name(builtin, "dds_DataWriterDescription");
+  ASSERT_EQ(dds_DomainParticipant_delete_contained_entities(a.Participant()), 0);
+  EXPECT_EQ(dds_DomainParticipant_get_builtin_subscriber(a.Participant()), builtin);
+  EXPECT_EQ(dds_Subscriber_get_contained_datareader_by_name(builtin, "dds_DataWriterDescription"), before);
+  EXPECT_EQ(dds_DataReader_get_listener_context(before), nullptr);
+  // A listener call already running when the listeners went may finish.
+  std::this_thread::sleep_for(500ms);
+  size_t count;
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    count = a.statistics.size();
+  }
+  std::this_thread::sleep_for(2500ms);  // statistics keep coming once a second
+  std::lock_guard<std::mutex> lock(a.mutex);
+  EXPECT_EQ(a.statistics.size(), count);
+}

@@ -90,21 +90,33 @@ Recorder::Recorder(int domain, bool attachMonitoring, const char* name, bool set
 
 void Recorder::SetContext() { dds_DomainParticipant_set_listener_context(m_participant, this); }
 
-void Recorder::AttachMonitoring() {
+namespace {
+
+const char* const kMonitoringReaders[] = {"dds_DomainParticipantDescription",     "dds_DataWriterDescription",
+                                          "dds_DataReaderDescription",            "dds_DomainParticipantEntityStatistics",
+                                          "dds_DataWriterEntityStatistics",       "dds_DataReaderEntityStatistics"};
+
+}  // namespace
+
+void Recorder::SetMonitoringContext() {
   _dds_Subscriber* builtin = dds_DomainParticipant_get_builtin_subscriber(m_participant);
-  static const char* const names[] = {"dds_DomainParticipantDescription", "dds_DataWriterDescription",
-                                      "dds_DataReaderDescription", "dds_DomainParticipantEntityStatistics",
-                                      "dds_DataWriterEntityStatistics", "dds_DataReaderEntityStatistics"};
+  for (const char* name : kMonitoringReaders)
+    dds_DataReader_set_listener_context(dds_Subscriber_get_contained_datareader_by_name(builtin, name), this);
+}
+
+void Recorder::AttachMonitoring(bool withContext) {
+  _dds_Subscriber* builtin = dds_DomainParticipant_get_builtin_subscriber(m_participant);
   dds_DataReaderListener_data_available_fn fns[] = {&OnMonitoring<0>, &OnMonitoring<1>, &OnMonitoring<2>,
                                                     &OnMonitoring<3>, &OnMonitoring<4>, &OnMonitoring<5>};
   for (int i = 0; i < 6; i++) {
-    _dds_DataReader* r = dds_Subscriber_get_contained_datareader_by_name(builtin, names[i]);
+    _dds_DataReader* r = dds_Subscriber_get_contained_datareader_by_name(builtin, kMonitoringReaders[i]);
     if (!r) continue;
     dds_DataReaderListener l;
     std::memset(&l, 0, sizeof l);
     l.on_data_available = fns[i];
-    dds_DataReader_set_listener_context(r, this);
+    // As the monitor does it: the listener first, then the context.
     dds_DataReader_set_listener(r, &l, dds_DATA_AVAILABLE_STATUS);
+    if (withContext) dds_DataReader_set_listener_context(r, this);
   }
 }
 

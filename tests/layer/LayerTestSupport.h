@@ -79,8 +79,11 @@ class Recorder {
   // Sets the participant's listener context (done by the constructor unless
   // told otherwise).
   void SetContext();
-  // Attaches the recording listeners to the six builtin readers.
-  void AttachMonitoring();
+  // Attaches the recording listeners to the six builtin readers, with this
+  // recorder as their listener context (or none).
+  void AttachMonitoring(bool withContext = true);
+  // Sets this recorder as the listener context of the six builtin readers.
+  void SetMonitoringContext();
   // Deletes the participant now (the destructor does it otherwise).
   int Delete();
 

@@ -84,8 +84,8 @@ void DiscoveryDispatcher::Run() {
       auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(m_held.front().deadline - m_now).count();
       timeout = wait < 0 ? 0 : (wait < timeout ? wait : timeout);
     }
-    dds_waitset_wait(ws, nullptr, 0, timeout);
-    if (m_participant.ShuttingDown()) break;
+    // An error means Cyclone itself is gone (deleted at process exit).
+    if (dds_waitset_wait(ws, nullptr, 0, timeout) < 0 || m_participant.ShuttingDown()) break;
     dds_set_guardcondition(infra.guard, false);
     m_now = std::chrono::steady_clock::now();
     TakeParticipants();

@@ -136,7 +136,7 @@ void MonitoringPublisher::PublishParticipantDescription() {
     std::memset(&ud, 0, sizeof ud);
   dds_delete_qos(q);
   UserDataToWire(ud, d.user_data);
-  d.autoenable_created_entities = true;
+  d.autoenable_created_entities = m_participant.AutoenableCreatedEntities();
   std::string host = HostName(), process = ProcessName();
   d.host_name = const_cast<char*>(host.c_str());
   d.process_name = const_cast<char*>(process.c_str());

@@ -42,6 +42,7 @@ std::shared_ptr<Participant> Participant::Create(int domain_id, const dds_Domain
 }
 
 bool Participant::Build(const dds_DomainParticipantQos& qos) {
+  m_autoenable = qos.entity_factory.autoenable_created_entities;
   dds_qos_t* pq = dds_create_qos();
   uint32_t size = qos.user_data.size > 256 ? 256 : qos.user_data.size;
   if (size > 0) dds_qset_userdata(pq, qos.user_data.value, size);

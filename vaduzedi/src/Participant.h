@@ -76,6 +76,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
   const dds_Guid_t& Guid() const { return m_guid; }
   const DiscoveryCallbacks& Callbacks() const { return m_callbacks; }
   const Infrastructure& Infra() const { return m_infra; }
+  // The entity factory setting of the creation QoS (Cyclone always enables
+  // entities it creates; the setting is reported as given).
+  bool AutoenableCreatedEntities() const { return m_autoenable; }
   bool IsInfrastructure(dds_entity_t entity) const;
 
   // The listener context; setting it the first time starts the delivery of
@@ -123,6 +126,7 @@ class Participant : public _dds_DomainParticipant, public Entity {
   const DiscoveryCallbacks m_callbacks;
   dds_entity_t m_pp = 0;
   dds_Guid_t m_guid{};
+  bool m_autoenable = true;
   Infrastructure m_infra;
 
   mutable std::mutex m_mutex;
