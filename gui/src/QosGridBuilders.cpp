@@ -1,6 +1,5 @@
 #include "QosGridBuilders.h"
 
-#include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
