@@ -23,13 +23,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int g_nextDomain = 60;
+// Each test has a domain of its own: ctest runs them in parallel.
+int DomainOf(const std::string& test) {
+  static const char* const kTests[] = {
+      "EndpointMetaStringMakesATypeSupportThatDecodesTheWritersSamples",
+      "TypesAndTopicsCanBeMadeAgain",
+      "CapturesKeyedAndKeylessWritersInAnyPartitionWithWriterGuids",
+      "WriterGuidStaysKnownAfterTheWriterHasGone",
+      "TimeBasedFilterDropsSamplesThatComeTooSoon",
+      "DeleteWaitsForAListenerCallInFlightAndTypeSupportMayGoFirst",
+  };
+  for (size_t i = 0; i < sizeof kTests / sizeof kTests[0]; ++i)
+    if (test == kTests[i]) return 60 + static_cast<int>(i);
+  return 69;
+}
 
 // A layer participant and a plain Cyclone participant in the same domain.
 class RawReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    domain = g_nextDomain++;
+    domain = DomainOf(::testing::UnitTest::GetInstance()->current_test_info()->name());
     static const dds_Property none[] = {{nullptr, nullptr}};
     participant = dds_DomainParticipantFactory_create_participant_w_props(
         dds_DomainParticipantFactory_get_instance(), domain, dds_PARTICIPANT_QOS_DEFAULT, nullptr, 0, none);

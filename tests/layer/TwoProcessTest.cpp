@@ -51,12 +51,12 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
     }
   }
 
-  // Its five endpoints, with topic, type, partitions and QoS kinds in the
+  // Its six endpoints, with topic, type, partitions and QoS kinds in the
   // API's numbering (reliability best effort 1, reliable 2).
   ASSERT_TRUE(rec.WaitFor([](const Recorder& r) {
     return FindEndpoint(r, "SensorTemperature", true, false) && FindEndpoint(r, "SensorTemperature", false, false) &&
            FindEndpoint(r, "RobotCommand", true, false) && FindEndpoint(r, "RobotCommand", false, false) &&
-           FindEndpoint(r, "RobotStatus", true, false);
+           FindEndpoint(r, "RobotStatus", true, false) && FindEndpoint(r, "RobotStatus", false, false);
   }));
   std::vector<std::string> endpointGuids;
   {
@@ -89,7 +89,7 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
       if (d.topic == 0 && d.guid == prefix) participant = true;
       if (d.topic != 0 && d.guid.substr(0, 24) == prefix) endpoints++;
     }
-    return participant && endpoints >= 5;
+    return participant && endpoints >= 6;
   }));
   {
     std::lock_guard<std::mutex> lock(rec.mutex);
@@ -147,7 +147,7 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
       if (e.gone) goneEndpoints++;
     bool participantGone = std::any_of(r.participants.begin(), r.participants.end(),
                                        [&](const ParticipantEvent& p) { return p.gone && p.prefix == prefix; });
-    return goneEndpoints >= 5 && participantGone;
+    return goneEndpoints >= 6 && participantGone;
   }));
   std::lock_guard<std::mutex> lock(rec.mutex);
   for (const auto& e : rec.endpoints) {

@@ -602,7 +602,8 @@ int dds_DomainParticipant_get_domain_id(_dds_DomainParticipant* participant);
  * "dds_DomainParticipantDescription", "dds_DataWriterDescription",
  * "dds_DataReaderDescription", "dds_DomainParticipantEntityStatistics",
  * "dds_DataWriterEntityStatistics", "dds_DataReaderEntityStatistics".
- * Their takes deliver the DDSMonitoring_* records above. */
+ * Their takes deliver the DDSMonitoring_* records above; records about the
+ * participant's own entities are not delivered. */
 _dds_Subscriber* dds_DomainParticipant_get_builtin_subscriber(_dds_DomainParticipant* participant);
 _dds_Subscriber* dds_DomainParticipant_create_subscriber(_dds_DomainParticipant* participant,
                                                          const dds_SubscriberQos* qos,
@@ -695,7 +696,25 @@ const char* dds_TopicDescription_get_type_name(dds_TopicDescription* description
 /* ------------------------------------------------------------------ */
 
 /* A type support is made from a meta string, the type description that the
- * endpoint descriptions carry. A malformed meta string gives NULL. */
+ * endpoint descriptions carry. A malformed meta string gives NULL.
+ *
+ * Meta string format (self-contained: no peer needs to be reachable):
+ *
+ *     <type name>;<keyed>;<TypeInformation>;<TypeMapping>
+ *
+ *   type name        the DDS type name, 1 to 255 bytes, no ';'
+ *   keyed            "1" for a keyed type, "0" for a keyless one
+ *   TypeInformation  the type's XTypes TypeInformation
+ *   TypeMapping      an XTypes TypeMapping holding the complete type objects
+ *                    of the type and of every type it depends on
+ *
+ * Both are serialised as XCDR2 little-endian without encapsulation header
+ * and written as hexadecimal digits (lowercase; uppercase is accepted). The
+ * layer writes one for every reader and writer whose type carries XTypes
+ * type information; otherwise the description's meta_string is NULL.
+ *
+ * Serialised samples are XCDR1 or XCDR2, either byte order, starting with
+ * the 4-byte encapsulation header. */
 _dds_TypeSupport* dds_TypeSupport_create(const char* meta_string);
 int dds_TypeSupport_early_initialize(_dds_TypeSupport* type_support);
 /* Repeatable for the same type support and name. The registration does not
@@ -710,7 +729,16 @@ void* dds_TypeSupport_deserialize(_dds_TypeSupport* type_support, const void* da
 void dds_TypeSupport_free(_dds_TypeSupport* type_support, void* sample);
 
 /* Renders a decoded sample as text: sink is called with each piece of text
- * in order (and its length in bytes); a sink returning 0 stops the dump. */
+ * in order (NUL-terminated, and its length in bytes); a sink returning 0
+ * stops the dump. The text is UTF-8, one member per line as "name: value",
+ * nested structs and unions indented by two spaces, enums by label, strings
+ * and characters quoted, sequences and arrays as "(n items)" followed by
+ * one line per element ("[i]: ", "[i][j]: " for arrays of more dimensions),
+ * at most 1000 elements each and then "... k more items", absent optional
+ * members as "(absent)". The text of one sample is cut at 1 MiB. flags is
+ * reserved. Returns 0 when the whole text was rendered, 1 when the sink
+ * stopped it or it was cut, 3 for a NULL argument or a sample that was not
+ * decoded with a type support of this meta. */
 typedef int (*cdr_dump_sink)(void* context, const char* text, int length);
 int cdr_dump_data_v2(cdr_meta* meta, void* sample, cdr_dump_sink sink, void* context, int flags);
 

@@ -145,8 +145,14 @@ int main(int argc, char** argv) {
   dds_qset_deadline(q, DDS_SECS(2));
   dds_entity_t wStatus = dds_create_writer(defaultPub, tStatus, q, nullptr);
   dds_delete_qos(q);
+  q = Qos(DDS_RELIABILITY_RELIABLE, DDS_DURABILITY_VOLATILE, DDS_HISTORY_KEEP_LAST, 2);
+  dds_qset_ownership(q, DDS_OWNERSHIP_EXCLUSIVE);
+  dds_qset_deadline(q, DDS_SECS(5));
+  dds_entity_t rStatus = dds_create_reader(defaultSub, tStatus, q, nullptr);
+  dds_delete_qos(q);
 
-  if (tTemp < 0 || tCmd < 0 || tStatus < 0 || wTemp < 0 || rTemp < 0 || wCmd < 0 || rCmd < 0 || wStatus < 0) {
+  if (tTemp < 0 || tCmd < 0 || tStatus < 0 || wTemp < 0 || rTemp < 0 || wCmd < 0 || rCmd < 0 || wStatus < 0 ||
+      rStatus < 0) {
     std::fprintf(stderr, "vaduzedi-sample-publisher: cannot create its writers and readers\n");
     dds_DomainParticipantFactory_delete_participant(factory, participant);
     return 1;
@@ -185,7 +191,7 @@ int main(int argc, char** argv) {
         vaduzedi_DomainParticipant_count_written(participant, wCmd, 1, sizeof c);
     }
     // Drain the readers, counting what they received.
-    for (dds_entity_t r : {rTemp, rCmd}) {
+    for (dds_entity_t r : {rTemp, rCmd, rStatus}) {
       void* buf[16] = {nullptr};
       dds_sample_info_t info[16];
       dds_return_t n = dds_take(r, buf, info, 16, 16);
@@ -202,7 +208,7 @@ int main(int argc, char** argv) {
           next - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
   }
 
-  for (dds_entity_t e : {wTemp, rTemp, wCmd, rCmd, wStatus}) dds_delete(e);
+  for (dds_entity_t e : {wTemp, rTemp, wCmd, rCmd, wStatus, rStatus}) dds_delete(e);
   dds_DomainParticipantFactory_delete_participant(factory, participant);
   std::printf("vaduzedi-sample-publisher: stopped\n");
   return 0;
