@@ -305,16 +305,13 @@ std::string SamplePublisherPath() { return VADUZEDI_SAMPLE_PUBLISHER; }
 std::string LoopbackConfigPath() { return VADUZEDI_TEST_CONFIG_FILE; }
 
 std::string LoopbackCycloneUri() {
-  char path[] = "/tmp/vaduzedi-cyclone-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return std::string();
-  close(fd);
+  const std::string path = std::string(VADUZEDI_TEST_BINARY_DIR) + "/cyclone-loopback.xml";
   std::ofstream out(path);
   out << "<CycloneDDS><Domain Id=\"any\"><General><Interfaces><NetworkInterface name=\"lo\"/></Interfaces>"
          "<AllowMulticast>false</AllowMulticast></General><Discovery><ParticipantIndex>auto</ParticipantIndex>"
          "<MaxAutoParticipantIndex>50</MaxAutoParticipantIndex><Peers><Peer address=\"127.0.0.1\"/></Peers>"
          "</Discovery></Domain></CycloneDDS>";
-  return std::string("file://") + path;
+  return "file://" + path;
 }
 
 }  // namespace layertest

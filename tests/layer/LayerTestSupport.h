@@ -134,8 +134,9 @@ class ChildProcess {
 // Paths and settings given by the build.
 std::string SamplePublisherPath();
 std::string LoopbackConfigPath();
-// Writes a Cyclone XML configuration for loopback to a temporary file and
-// returns its file:// URI (for CYCLONEDDS_URI of non-layer programs).
+// Writes a Cyclone XML configuration for loopback into the test build
+// directory and returns its file:// URI (for CYCLONEDDS_URI of programs not
+// built on the layer).
 std::string LoopbackCycloneUri();
 
 }  // namespace layertest
