@@ -8,7 +8,7 @@ PKGS=(
   cyclonedds-dev cyclonedds-tools
   libyaml-cpp-dev libmbedtls-dev
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils imagemagick
   libglib2.0-dev libglib2.0-dev-bin librsvg2-bin icoutils
   iproute2 util-linux
   clang libclang-rt-14-dev

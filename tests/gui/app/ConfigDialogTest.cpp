@@ -1,0 +1,181 @@
+// The settings dialog: its layout and strings, its accessors and the range
+// of the minimum separation, shown modally with OK and with Cancel.
+#include "ConfigDialog.h"
+
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class T>
+T* FindChild(wxWindow* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
+  for (wxWindow* child : root->GetChildren()) {
+    if (T* c = dynamic_cast<T*>(child); c && match(c)) return c;
+    if (T* c = FindChild<T>(child, match)) return c;
+  }
+  return nullptr;
+}
+
+// A modal expectation that runs a function on the shown dialog and then
+// ends it with the given button.
+class ExpectConfigDialog : public wxExpectModalBase<ConfigDialog> {
+public:
+  ExpectConfigDialog(std::function<void(ConfigDialog&)> act, int answer) : m_act(std::move(act)), m_answer(answer) {}
+
+protected:
+  int OnInvoked(ConfigDialog* dialog) const override {
+    m_act(*dialog);
+    return m_answer;
+  }
+
+private:
+  std::function<void(ConfigDialog&)> m_act;
+  int m_answer;
+};
+
+class ConfigDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override { m_frame = new wxFrame(nullptr, wxID_ANY, "owner"); }
+  void TearDown() override {
+    m_frame->Destroy();
+    guitest::Pump();
+  }
+  wxFrame* m_frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConfigDialogTest, LayoutAndStrings) {
+  ConfigDialog dialog(m_frame, -1);
+  EXPECT_EQ(dialog.GetTitle(), "");
+  EXPECT_EQ(dialog.GetName(), "dialog");
+  EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
+  EXPECT_TRUE(dialog.HasFlag(wxCAPTION));
+  EXPECT_TRUE(dialog.HasFlag(wxCLOSE_BOX));
+  EXPECT_TRUE(dialog.HasFlag(wxSYSTEM_MENU));
+
+  wxBookCtrlBase* book = dialog.GetBookCtrl();
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->GetPageCount(), 2u);
+  EXPECT_EQ(book->GetPageText(0), "Visibility");
+  EXPECT_EQ(book->GetPageText(1), "Data Capture");
+  EXPECT_EQ(book->GetSelection(), 0);
+
+  auto* builtin = wxDynamicCast(dialog.FindWindow(6000), wxCheckBox);
+  auto* disposed = wxDynamicCast(dialog.FindWindow(6001), wxCheckBox);
+  ASSERT_NE(builtin, nullptr);
+  ASSERT_NE(disposed, nullptr);
+  EXPECT_EQ(builtin->GetLabel(), "Show Builtin Entities");
+  EXPECT_EQ(disposed->GetLabel(), "Show Disposed Entities");
+  EXPECT_FALSE(builtin->Is3State());
+  EXPECT_EQ(builtin->GetParent(), book->GetPage(0));
+
+  auto* box = FindChild<wxStaticBox>(book->GetPage(1));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetLabel(), "minimum_separation (millisecond)");
+  auto* spin = FindChild<wxSpinCtrl>(book->GetPage(1));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->GetMin(), 0);
+  EXPECT_EQ(spin->GetMax(), 1000000);
+  EXPECT_EQ(spin->GetValue(), 0);
+  auto* text = FindChild<wxStaticText>(book->GetPage(1));
+  ASSERT_NE(text, nullptr);
+  // The narrow wrapping width finds no blank to break at, so the lines stay as written.
+  EXPECT_EQ(text->GetLabel(),
+            "Minimum separation in\nthe time-based filter QoS\nrelated to the DataReader\ncreated by the "
+            "monitor\nfor capturing data.\n\nThis setting only applies to\ndata captures created afterward.");
+  EXPECT_TRUE(text->HasFlag(wxST_NO_AUTORESIZE));
+
+  EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
+  EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+}
+
+TEST_F(ConfigDialogTest, AccessorsReadAndWriteTheControls) {
+  ConfigDialog dialog(m_frame, -1);
+  auto* builtin = wxDynamicCast(dialog.FindWindow(6000), wxCheckBox);
+  auto* disposed = wxDynamicCast(dialog.FindWindow(6001), wxCheckBox);
+  auto* spin = FindChild<wxSpinCtrl>(&dialog);
+  ASSERT_TRUE(builtin && disposed && spin);
+
+  dialog.SetBuiltinEntitiesShown(true);
+  dialog.SetDisposedEntitiesShown(false);
+  dialog.SetTimeBasedFilter(100ms);
+  EXPECT_TRUE(builtin->GetValue());
+  EXPECT_FALSE(disposed->GetValue());
+  EXPECT_EQ(spin->GetValue(), 100);
+
+  builtin->SetValue(false);
+  disposed->SetValue(true);
+  spin->SetValue(250);
+  EXPECT_FALSE(dialog.IsBuiltinEntitiesShown());
+  EXPECT_TRUE(dialog.IsDisposedEntitiesShown());
+  EXPECT_EQ(dialog.GetTimeBasedFilter(), 250ms);
+}
+
+TEST_F(ConfigDialogTest, MinimumSeparationIsTakenAtTheNearerBound) {
+  ConfigDialog dialog(m_frame, -1);
+  const struct {
+    long long in;
+    long long out;
+  } cases[] = {
+      {0, 0},
+      {1, 1},
+      {1000000, 1000000},
+      {1000001, 1000000},
+      {-1, 0},
+      {std::numeric_limits<int>::max(), 1000000},
+      {std::numeric_limits<int>::min(), 0},
+      {5000000000LL, 1000000},   // would wrap to a valid-looking value as a 32-bit number
+      {-4294967196LL, 0},        // would wrap to 100
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    dialog.SetTimeBasedFilter(std::chrono::milliseconds(c.in));
+    EXPECT_EQ(dialog.GetTimeBasedFilter().count(), c.out);
+  }
+}
+
+TEST_F(ConfigDialogTest, OkReturnsTheChangedValues) {
+  ConfigDialog dialog(m_frame, -1);
+  dialog.SetBuiltinEntitiesShown(true);
+  dialog.SetDisposedEntitiesShown(true);
+  dialog.SetTimeBasedFilter(100ms);
+  bool sawDefaults = false;
+  int result = 0;
+  wxTEST_DIALOG(result = dialog.ShowModal(), ExpectConfigDialog(
+                                                 [&sawDefaults](ConfigDialog& d) {
+                                                   sawDefaults = d.IsBuiltinEntitiesShown() &&
+                                                                 d.IsDisposedEntitiesShown() &&
+                                                                 d.GetTimeBasedFilter() == 100ms;
+                                                   d.SetDisposedEntitiesShown(false);
+                                                   d.SetTimeBasedFilter(0ms);
+                                                 },
+                                                 wxID_OK));
+  EXPECT_TRUE(sawDefaults);
+  EXPECT_EQ(result, wxID_OK);
+  EXPECT_TRUE(dialog.IsBuiltinEntitiesShown());
+  EXPECT_FALSE(dialog.IsDisposedEntitiesShown());
+  EXPECT_EQ(dialog.GetTimeBasedFilter(), 0ms);  // zero is a valid separation
+}
+
+TEST_F(ConfigDialogTest, CancelIsReported) {
+  ConfigDialog dialog(m_frame, -1);
+  int result = 0;
+  wxTEST_DIALOG(result = dialog.ShowModal(),
+                ExpectConfigDialog([](ConfigDialog& d) { d.SetTimeBasedFilter(250ms); }, wxID_CANCEL));
+  EXPECT_EQ(result, wxID_CANCEL);
+}
