@@ -27,14 +27,15 @@ export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 
-status=0
-for dir in build-tsan build-asan build; do
-  echo "== testing $dir"
-  scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
-done
 # The decoding of network input under libFuzzer (clang), 60 seconds per target.
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_typesupport_create fuzz_typesupport_deserialize
+status=0
+echo "== fuzzing"
 tests/fuzz/run.sh build-fuzz 60 || status=1
+for dir in build-tsan build-asan build; do
+  echo "== testing $dir"
+  scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
+done
 exit $status
