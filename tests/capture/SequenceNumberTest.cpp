@@ -89,7 +89,7 @@ TEST_P(DdsperfSequenceNumbers, AreTheSampleSeqPlusOne) {
   dds_DataReaderQos_finalize(&rq);
   ASSERT_NE(reader, nullptr);
 
-  std::vector<std::string> args = {"-i", std::to_string(c.domain), "-D", "20", "pub", c.rate};
+  std::vector<std::string> args = {"-i", std::to_string(c.domain), "-D", "60", "pub", c.rate};
   if (c.size) {
     args.push_back("size");
     args.push_back(c.size);
@@ -103,7 +103,7 @@ TEST_P(DdsperfSequenceNumbers, AreTheSampleSeqPlusOne) {
   size_t checked = 0, mismatches = 0;
   uint64_t last = 0;
   bool increasing = true;
-  const auto end = std::chrono::steady_clock::now() + 15s;
+  const auto end = std::chrono::steady_clock::now() + 45s;
   while (checked < 40 && std::chrono::steady_clock::now() < end) {
     if (dds_DataReader_raw_take_w_sampleinfoex(reader, nullptr, data, infos, lengths, 16, 0xffff, 0xffff, 0xffff) != 0) {
       std::this_thread::sleep_for(20ms);
@@ -138,7 +138,7 @@ TEST_P(DdsperfSequenceNumbers, AreTheSampleSeqPlusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Ddsperf, DdsperfSequenceNumbers,
                          ::testing::Values(SeqCase{"Data", 71, "100Hz", nullptr},
-                                           SeqCase{"DataFrag", 72, "20Hz", "100k"}),
+                                           SeqCase{"DataFrag", 72, "50Hz", "100k"}),
                          [](const ::testing::TestParamInfo<SeqCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,10 +45,10 @@ bool Reader::NotifyDataAvailable() {
     m_callingThread = std::this_thread::get_id();
   }
   fn(Handle());
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (--m_callsInFlight == 0) m_callingThread = std::thread::id();
-  }
+  // Notify under the lock: once a waiter sees no call in flight it may
+  // destroy the reader, so this thread must not touch it after unlocking.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (--m_callsInFlight == 0) m_callingThread = std::thread::id();
   m_idle.notify_all();
   return true;
 }
