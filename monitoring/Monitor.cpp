@@ -150,6 +150,7 @@ bool Monitor::StartMonitoring(int domainId) {
                                    unsigned long handle) { OnRemotePublicationChanged(p, data, handle); });
   ref.SetSubscriptionMonitor([this](_dds_DomainParticipant* p, dds_SubscriptionBuiltinTopicData const& data,
                                     unsigned long handle) { OnRemoveSubscriptionChanged(p, data, handle); });
+  ref.EnableDiscoveryCallbacks();
   AttachListeners(ref);
   return true;
 }

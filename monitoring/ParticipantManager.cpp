@@ -67,7 +67,9 @@ ParticipantRef ParticipantManager::GetParticipant(int domainId) {
     slot.participantCallback = nullptr;
     slot.publicationCallback = nullptr;
     slot.subscriptionCallback = nullptr;
-    dds_DomainParticipant_set_listener_context(participant, &slot);
+    // The listener context is set once the callbacks are installed
+    // (ParticipantRef::EnableDiscoveryCallbacks).
+    slot.callbacksEnabled = false;
   }
   ++slot.refCount;
   return ParticipantRef(self, domainId, participant);

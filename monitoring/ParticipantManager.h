@@ -52,6 +52,7 @@ class ParticipantManager {
     ParticipantCallback participantCallback;
     std::mutex lock;
     int32_t refCount = 0;  // handles counted against the participant; under the lock
+    bool callbacksEnabled = false;  // listener context set on the participant; under the lock
   };
 
   template <class Callback, class Data>

@@ -100,6 +100,16 @@ void ParticipantRef::SetSubscriptionMonitor(SubscriptionCallback&& callback) {
   Install(&ParticipantManager::DomainSlot::subscriptionCallback, callback);
 }
 
+void ParticipantRef::EnableDiscoveryCallbacks() {
+  ParticipantManager::DomainSlot* slot = Slot();
+  if (slot == nullptr) return;
+  std::lock_guard<std::mutex> lock(slot->lock);
+  _dds_DomainParticipant* participant = slot->participant.load();
+  if (participant == nullptr || slot->callbacksEnabled) return;
+  dds_DomainParticipant_set_listener_context(participant, slot);
+  slot->callbacksEnabled = true;
+}
+
 _dds_DataReader* ParticipantRef::GetBuiltinReader(std::string const& topicName) const {
   ParticipantManager::DomainSlot* slot = Slot();
   _dds_DomainParticipant* participant = slot ? slot->participant.load() : nullptr;

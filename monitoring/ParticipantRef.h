@@ -43,6 +43,11 @@ class ParticipantRef {
   void SetParticipantMonitor(ParticipantCallback&& callback);
   void SetPublicationMonitor(PublicationCallback&& callback);
   void SetSubscriptionMonitor(SubscriptionCallback&& callback);
+  // Lets the middleware deliver discovery callbacks to the domain's slot.
+  // The middleware holds back what it learns until then, so a domain whose
+  // entities are discovered at once loses none of them to callbacks not yet
+  // installed. Idempotent; nothing on an inert handle.
+  void EnableDiscoveryCallbacks();
 
   // The reader of that name in the participant's builtin subscriber, or null.
   _dds_DataReader* GetBuiltinReader(std::string const& topicName) const;

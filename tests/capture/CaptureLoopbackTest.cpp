@@ -99,6 +99,7 @@ TEST(CaptureLoopback, CapturesAndDecodesTheSamplePublishersTemperatures) {
 
   ParticipantRef participant = ParticipantManager::GetInstance()->GetParticipant(kDomain);
   ASSERT_TRUE(participant.HasParticipant());
+  participant.EnableDiscoveryCallbacks();  // the middleware delivers nothing before
   std::string typeName, meta;
   ASSERT_TRUE(FindMeta(participant, typeName, meta)) << "no writer description with a meta string";
   EXPECT_EQ(typeName, "SamplePublisher::Temperature");

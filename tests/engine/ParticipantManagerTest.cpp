@@ -88,16 +88,34 @@ TEST_F(ParticipantManagerTest, ANewParticipantStartsWithoutCallbacks) {
     ref.SetPublicationMonitor([&](_dds_DomainParticipant*, dds_PublicationBuiltinTopicData const&, unsigned long) {
       ++calls;
     });
+    ref.EnableDiscoveryCallbacks();
     EndpointData data;
     FillEndpoint(data, MakeGuid(1, 0x102), "T", "X");
     fake::FirePublication(fake::ParticipantOf(8), data.publication, 1);
     EXPECT_EQ(calls.load(), 1);
   }
   ParticipantRef ref = manager->GetParticipant(8);
+  ref.EnableDiscoveryCallbacks();
   EndpointData data;
   FillEndpoint(data, MakeGuid(1, 0x102), "T", "X");
   fake::FirePublication(fake::ParticipantOf(8), data.publication, 1);
   EXPECT_EQ(calls.load(), 1);
+}
+
+// The middleware holds back discovery until the participant's listener
+// context is set, so the context waits until the callbacks are installed.
+TEST_F(ParticipantManagerTest, ListenerContextIsSetOnceCallbacksMayBeEnabled) {
+  ParticipantRef ref = manager->GetParticipant(6);
+  _dds_DomainParticipant* p = fake::ParticipantOf(6);
+  EXPECT_EQ(dds_DomainParticipant_get_listener_context(p), nullptr);
+  ref.EnableDiscoveryCallbacks();
+  void* slot = dds_DomainParticipant_get_listener_context(p);
+  EXPECT_NE(slot, nullptr);
+  fake::ClearLog();
+  ParticipantRef other = manager->GetParticipant(6);
+  other.EnableDiscoveryCallbacks();  // already set: no second call
+  EXPECT_TRUE(fake::LogWith("set_participant_context").empty());
+  EXPECT_EQ(dds_DomainParticipant_get_listener_context(p), slot);
 }
 
 TEST_F(ParticipantManagerTest, CallbacksAreRoutedAndRemovedByKind) {
@@ -119,6 +137,7 @@ TEST_F(ParticipantManagerTest, CallbacksAreRoutedAndRemovedByKind) {
   ref.SetSubscriptionMonitor([&](_dds_DomainParticipant*, dds_SubscriptionBuiltinTopicData const& d, unsigned long h) {
     note(std::string("subscription ") + d.topic_name + " " + std::to_string(h));
   });
+  ref.EnableDiscoveryCallbacks();
   EndpointData data;
   FillEndpoint(data, MakeGuid(1, 0x102), "Circle", "ShapeType");
   fake::FireParticipant(p, ParticipantData(MakeGuid(1), "abc"), 7);
@@ -138,6 +157,8 @@ TEST_F(ParticipantManagerTest, TrampolineIgnoresAForeignOrMissingContext) {
   auto count = [&](_dds_DomainParticipant*, dds_ParticipantBuiltinTopicData const&, unsigned long) { ++calls; };
   a.SetParticipantMonitor(count);
   b.SetParticipantMonitor(count);
+  a.EnableDiscoveryCallbacks();
+  b.EnableDiscoveryCallbacks();
   void* slotOfB = dds_DomainParticipant_get_listener_context(pb);
 
   dds_DomainParticipant_set_listener_context(pa, nullptr);
@@ -206,6 +227,7 @@ TEST_F(ParticipantManagerTest, DeletionDoesNotWaitForACallbackUnderTheSlotLock) 
   auto ref = std::make_unique<ParticipantRef>(manager->GetParticipant(14));
   _dds_DomainParticipant* p = fake::ParticipantOf(14);
   ref->SetPublicationMonitor([](_dds_DomainParticipant*, dds_PublicationBuiltinTopicData const&, unsigned long) {});
+  ref->EnableDiscoveryCallbacks();
 
   std::promise<void> inTrampoline, deletionStarted;
   std::shared_future<void> started = deletionStarted.get_future().share();
