@@ -145,14 +145,17 @@ void DiscoveryDispatcher::TakeParticipants() {
   });
 }
 
-void DiscoveryDispatcher::TakePublications() {
+template <class Record, class Callback>
+void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Record>& cache,
+                                        void (*fromCyclone)(const dds_builtintopic_endpoint_t&, Record&,
+                                                            std::vector<std::string>&),
+                                        Callback callback) {
   const dds_Guid_t own = m_participant.Guid();
-  const auto callback = m_participant.Callbacks().publication;
-  TakeAll(m_participant.Infra().publication_reader, [&](void* p, const dds_sample_info_t& info) {
+  TakeAll(reader, [&](void* p, const dds_sample_info_t& info) {
     const auto* sample = static_cast<const dds_builtintopic_endpoint_t*>(p);
     const dds_Guid_t guid = GuidFromCyclone(sample->key);
     if (SamePrefix(guid, own)) {
-      m_participant.RescanEndpoints();  // one of our own writers changed
+      m_participant.RescanEndpoints();  // one of our own endpoints changed
       return;
     }
     if (Alive(info)) {
@@ -161,22 +164,22 @@ void DiscoveryDispatcher::TakePublications() {
         m_ignored.insert(guid);
         return;
       }
-      auto& c = m_publications[guid];
-      PublicationRecordFromCyclone(*sample, c.record, c.partitions);
+      auto& c = cache[guid];
+      fromCyclone(*sample, c.record, c.partitions);
       Announce(guid, true);
       if (callback) {
-        dds_PublicationBuiltinTopicData record = c.record;
+        Record record = c.record;
         PartitionView view(c.partitions);
         record.partition.name = view.Seq();
         callback(m_participant.Handle(), &record, info.instance_handle);
       }
     } else {
       if (m_ignored.erase(guid)) return;
-      Cached<dds_PublicationBuiltinTopicData> gone;
-      auto it = m_publications.find(guid);
-      if (it != m_publications.end()) {
+      Cached<Record> gone;
+      auto it = cache.find(guid);
+      if (it != cache.end()) {
         gone = std::move(it->second);
-        m_publications.erase(it);
+        cache.erase(it);
       } else {
         std::memset(&gone.record, 0, sizeof gone.record);
         EndpointKeyRecord(sample->key, sample->participant_key, gone.record.key, gone.record.participant_key);
@@ -191,50 +194,14 @@ void DiscoveryDispatcher::TakePublications() {
   });
 }
 
+void DiscoveryDispatcher::TakePublications() {
+  TakeEndpoints(m_participant.Infra().publication_reader, m_publications, &PublicationRecordFromCyclone,
+                m_participant.Callbacks().publication);
+}
+
 void DiscoveryDispatcher::TakeSubscriptions() {
-  const dds_Guid_t own = m_participant.Guid();
-  const auto callback = m_participant.Callbacks().subscription;
-  TakeAll(m_participant.Infra().subscription_reader, [&](void* p, const dds_sample_info_t& info) {
-    const auto* sample = static_cast<const dds_builtintopic_endpoint_t*>(p);
-    const dds_Guid_t guid = GuidFromCyclone(sample->key);
-    if (SamePrefix(guid, own)) {
-      m_participant.RescanEndpoints();  // one of our own readers changed
-      return;
-    }
-    if (Alive(info)) {
-      if (!info.valid_data) return;
-      if (IsHiddenTopicName(sample->topic_name)) {
-        m_ignored.insert(guid);
-        return;
-      }
-      auto& c = m_subscriptions[guid];
-      SubscriptionRecordFromCyclone(*sample, c.record, c.partitions);
-      Announce(guid, true);
-      if (callback) {
-        dds_SubscriptionBuiltinTopicData record = c.record;
-        PartitionView view(c.partitions);
-        record.partition.name = view.Seq();
-        callback(m_participant.Handle(), &record, info.instance_handle);
-      }
-    } else {
-      if (m_ignored.erase(guid)) return;
-      Cached<dds_SubscriptionBuiltinTopicData> gone;
-      auto it = m_subscriptions.find(guid);
-      if (it != m_subscriptions.end()) {
-        gone = std::move(it->second);
-        m_subscriptions.erase(it);
-      } else {
-        std::memset(&gone.record, 0, sizeof gone.record);
-        EndpointKeyRecord(sample->key, sample->participant_key, gone.record.key, gone.record.participant_key);
-      }
-      Announce(guid, false);
-      if (callback) {
-        PartitionView view(gone.partitions);
-        gone.record.partition.name = view.Seq();
-        callback(m_participant.Handle(), &gone.record, 0);
-      }
-    }
-  });
+  TakeEndpoints(m_participant.Infra().subscription_reader, m_subscriptions, &SubscriptionRecordFromCyclone,
+                m_participant.Callbacks().subscription);
 }
 
 void DiscoveryDispatcher::TakeMonitoring() {

@@ -54,6 +54,8 @@ class DiscoveryDispatcher {
     Record record;
     std::vector<std::string> partitions;
   };
+  template <class Record>
+  using EndpointCache = std::unordered_map<dds_Guid_t, Cached<Record>, GuidHash, GuidEqual>;
   struct CachedParticipant {
     dds_ParticipantBuiltinTopicData record;
     uint8_t ipv4[4];
@@ -63,6 +65,12 @@ class DiscoveryDispatcher {
   void TakeParticipants();
   void TakePublications();
   void TakeSubscriptions();
+  // Publications and subscriptions alike: cache the last full record, and
+  // report a gone endpoint with it and handle 0.
+  template <class Record, class Callback>
+  void TakeEndpoints(dds_entity_t reader, EndpointCache<Record>& cache,
+                     void (*fromCyclone)(const dds_builtintopic_endpoint_t&, Record&, std::vector<std::string>&),
+                     Callback callback);
   void TakeMonitoring();
   void ReleaseHeld();
   void DeliverMonitoring();
@@ -73,8 +81,8 @@ class DiscoveryDispatcher {
   std::chrono::steady_clock::time_point m_now;
 
   std::unordered_map<dds_Guid_t, CachedParticipant, GuidHash, GuidEqual> m_participants;
-  std::unordered_map<dds_Guid_t, Cached<dds_PublicationBuiltinTopicData>, GuidHash, GuidEqual> m_publications;
-  std::unordered_map<dds_Guid_t, Cached<dds_SubscriptionBuiltinTopicData>, GuidHash, GuidEqual> m_subscriptions;
+  EndpointCache<dds_PublicationBuiltinTopicData> m_publications;
+  EndpointCache<dds_SubscriptionBuiltinTopicData> m_subscriptions;
   // Infrastructure endpoints of other participants (monitoring topics, and
   // in this process builtin-topic readers): never reported.
   std::unordered_set<dds_Guid_t, GuidHash, GuidEqual> m_ignored;

@@ -168,8 +168,8 @@ bool MonitoringPublisher::Describe(dds_entity_t entity, bool is_writer, Endpoint
 void MonitoringPublisher::WriteDescription(const Endpoint& e) {
   const auto& writers = m_participant.Infra().writers;
   const dds_Guid_t pkey = ParticipantKey(m_participant.Guid());
-  if (e.is_writer) {
-    VaduzediMonitoring_DataWriterDescription d;
+  // The members both description types share.
+  auto fill = [&](auto& d) {
     std::memset(&d, 0, sizeof d);
     d.guid = WireGuid(e.guid);
     d.participant_guid = WireGuid(pkey);
@@ -177,17 +177,15 @@ void MonitoringPublisher::WriteDescription(const Endpoint& e) {
     d.type_name = const_cast<char*>(e.type_name.c_str());
     d.topic_name = const_cast<char*>(e.topic_name.c_str());
     d.meta_string = e.has_meta_string ? const_cast<char*>(e.meta_string.c_str()) : nullptr;
+  };
+  if (e.is_writer) {
+    VaduzediMonitoring_DataWriterDescription d;
+    fill(d);
     WriterQosToWire(e.writer_qos, d.qos);
     dds_write(writers[static_cast<int>(MonitoringTopic::WriterDescription)], &d);
   } else {
     VaduzediMonitoring_DataReaderDescription d;
-    std::memset(&d, 0, sizeof d);
-    d.guid = WireGuid(e.guid);
-    d.participant_guid = WireGuid(pkey);
-    d.domain_id = m_participant.DomainId();
-    d.type_name = const_cast<char*>(e.type_name.c_str());
-    d.topic_name = const_cast<char*>(e.topic_name.c_str());
-    d.meta_string = e.has_meta_string ? const_cast<char*>(e.meta_string.c_str()) : nullptr;
+    fill(d);
     ReaderQosToWire(e.reader_qos, d.qos);
     dds_write(writers[static_cast<int>(MonitoringTopic::ReaderDescription)], &d);
   }
