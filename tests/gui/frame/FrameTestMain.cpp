@@ -9,10 +9,14 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -74,6 +78,37 @@ void Pump(int rounds) {
     wxYield();
   }
 }
+
+namespace {
+bool g_menuHookRan = false;
+}
+
+void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys) {
+  g_menuHookRan = false;
+  auto armed = std::make_shared<bool>(true);
+  window->Bind(wxEVT_MENU_OPEN, [armed, during, keys](wxMenuEvent& event) {
+    event.Skip();
+    if (!*armed) return;
+    *armed = false;
+    // After the menu has taken the keyboard.
+    wxTheApp->CallAfter([during, keys] {
+      for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+      }
+      if (during) during();
+      wxUIActionSimulator simulator;
+      for (int key : keys) {
+        simulator.Char(key);
+        wxYield();
+        wxMilliSleep(20);
+      }
+      g_menuHookRan = true;
+    });
+  });
+}
+
+bool MenuHookRan() { return g_menuHookRan; }
 
 }  // namespace frametest
 
