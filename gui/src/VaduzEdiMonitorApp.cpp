@@ -210,9 +210,7 @@ void VaduzEdiMonitorApp::RunTreeRebuild() {
 void VaduzEdiMonitorApp::RebuildEntityTrees() {
   Monitor& monitor = GetMonitor();
   const std::vector<std::shared_ptr<EntityInfo>> entities = monitor.GetEntityList();
-  MonitorFrame* frame = m_mainFrame.get();
-  if (frame == nullptr) return;
-  (void)entities;
+  if (MonitorFrame* frame = m_mainFrame.get()) frame->SetEntityList(monitor.GetWatchedDomainIdList(), entities);
 }
 
 void VaduzEdiMonitorApp::RefreshEntityStatus(Guid const& guid) {
