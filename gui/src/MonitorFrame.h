@@ -45,6 +45,9 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the domain, or opens it.
+  void ShowDomainPage(int domainId);
+
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.
   wxString UpdateCapturedData(const CapturedData& data);
@@ -83,6 +86,11 @@ protected:
   // Event handlers.
   void OnEntityNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event);
+  void OnEntityTreeSelectionChanged(wxTreeEvent& event);
+  void OnEntityTreeRequestedMenu(wxTreeEvent& event);
+  void OnTopicTreeItemActivated(wxTreeEvent& event);
+  void OnToolAddDomainClicked(wxCommandEvent& event);
+  void OnToolSaveAsFile(wxCommandEvent& event);
   void OnConfigToolClicked(wxCommandEvent& event);
   void OnEntityTreeToolClicked(wxCommandEvent& event);
 
