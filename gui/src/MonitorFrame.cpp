@@ -780,8 +780,10 @@ void MonitorFrame::OnToolAddDomainClicked(wxCommandEvent&) {
 void MonitorFrame::OnToolSaveAsFile(wxCommandEvent&) {
   wxFileDialog dialog(this, "Export entities as file", wxEmptyString, wxEmptyString, "csv files|*.csv",
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  dialog.SetName("filedlg");  // the toolkit's GTK dialog names itself
   if (dialog.ShowModal() != wxID_OK) return;
   wxFileName path(dialog.GetPath());
+  if (path.GetName().empty()) return;  // no file chosen
   if (!path.HasExt()) {
     path.SetExt("csv");
     // The dialog asked about the name without the extension, if at all.

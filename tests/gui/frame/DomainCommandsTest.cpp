@@ -15,7 +15,9 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
+#include <wx/valtext.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -80,17 +82,28 @@ protected:
 class EnterDomainId : public wxExpectModalBase<wxTextEntryDialog> {
 public:
   EnterDomainId(const char* value, int answer) : m_value(value), m_answer(answer) {}
-  mutable wxString message, caption;
+  mutable wxString caption;
+  mutable bool messageShown = false;
+  mutable bool digitsOnly = false;
 
 protected:
   int OnInvoked(wxTextEntryDialog* dialog) const override {
-    message = dialog->GetMessage();
     caption = dialog->GetTitle();
+    Inspect(dialog);
     dialog->SetValue(m_value);
     return m_answer;
   }
 
 private:
+  void Inspect(wxWindow* window) const {
+    if (auto* text = dynamic_cast<wxStaticText*>(window)) messageShown |= text->GetLabel() == "Enter the domain id";
+    if (auto* entry = dynamic_cast<wxTextCtrl*>(window)) {
+      const auto* validator = dynamic_cast<const wxTextValidator*>(entry->GetValidator());
+      digitsOnly = validator && validator->HasFlag(wxFILTER_DIGITS);
+    }
+    for (wxWindow* child : window->GetChildren()) Inspect(child);
+  }
+
   const char* m_value;
   int m_answer;
 };
@@ -123,7 +136,8 @@ TEST_F(DomainCommandsTest, NewDomainWatchesOpensItsPageAndRebuildsTheTrees) {
   {
     EnterDomainId enter("7", wxID_OK);
     wxTEST_DIALOG(Command(ID_NEW_DOMAIN_TOOL), enter);
-    EXPECT_EQ(enter.message, "Enter the domain id");
+    EXPECT_TRUE(enter.messageShown);
+    EXPECT_TRUE(enter.digitsOnly);
     EXPECT_EQ(enter.caption, "VaduzEDI Monitor");
   }
   EXPECT_EQ(Watched(), std::vector<int>{7});
@@ -152,7 +166,7 @@ TEST_F(DomainCommandsTest, ADomainThatCannotBeWatchedIsReported) {
   const char* const values[] = {"99999999999", "2147483648", "233"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
-    AnswerMessage failure(wxOK);
+    AnswerMessage failure(wxID_OK);
     wxTEST_DIALOG(Command(ID_NEW_DOMAIN_TOOL), EnterDomainId(value, wxID_OK), failure);
     EXPECT_EQ(failure.message, "Failed to watch the domain");
     EXPECT_EQ(failure.caption, "VaduzEDI Monitor");
@@ -215,7 +229,7 @@ TEST_F(DomainCommandsTest, RemoveFromTheDomainMenuStopsWatchingAndClosesThePage)
   ASSERT_EQ(byDomain->GetItemText(domainNodes[1]), "domain 22");
 
   // The menu: its title, then "Remove".
-  WhenMenuOpens(byDomain, nullptr, {WXK_DOWN, WXK_RETURN});
+  WhenMenuOpens(byDomain, nullptr, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
   wxTreeEvent menuEvent(wxEVT_TREE_ITEM_MENU, byDomain, domainNodes[1]);
   byDomain->GetEventHandler()->ProcessEvent(menuEvent);
   ASSERT_TRUE(MenuHookRan()) << "the domain menu did not open";
@@ -320,7 +334,7 @@ protected:
     EXPECT_EQ(dialog->GetName(), "filedlg");
     EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
     EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
-    dialog->SetPath(wxString::FromUTF8(m_path));
+    SetFileDialogPath(dialog, m_path);
     return m_answer;
   }
 
@@ -348,7 +362,9 @@ TEST_F(ExportTest, ChosenNameGetsCsvOnlyWithoutAnExtension) {
     SCOPED_TRACE(c.what);
     wxTEST_DIALOG(Command(wxID_SAVE), ChoosePath(Path(c.chosen)));
     EXPECT_EQ(Read(Path(c.written)).rfind(HEADER_START, 0), 0u) << Path(c.written);
-    if (std::string(c.chosen) != c.written) EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(Path(c.chosen))));
+    if (std::string(c.chosen) != c.written) {
+      EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(Path(c.chosen))));
+    }
   }
 
   // Cancel writes nothing.
@@ -363,8 +379,8 @@ TEST_F(ExportTest, AskedBeforeAnExistingFileIsReplacedWhenCsvIsAppended) {
     int answer;
     bool replaced;
   } cases[] = {
-      {"replace", wxYES, true},
-      {"keep", wxNO, false},
+      {"replace", wxID_YES, true},
+      {"keep", wxID_NO, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

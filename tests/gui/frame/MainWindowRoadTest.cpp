@@ -5,6 +5,7 @@
 // readers. A screenshot of the window is left beside the test binary
 // (main-window-live.png).
 #include "AppTestHarness.h"
+#include "FrameTestSupport.h"
 #include "DomainStatusPanel.h"
 #include "EndpointInfo.h"
 #include "Monitor.h"
@@ -102,7 +103,7 @@ public:
 
 protected:
   int OnInvoked(wxFileDialog* dialog) const override {
-    dialog->SetPath(m_path);
+    frametest::SetFileDialogPath(dialog, m_path);
     return wxID_OK;
   }
 
@@ -151,6 +152,11 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
     return true;
   };
   EXPECT_TRUE(guitest::PumpUntil(treesShowIt, 60000)) << "the trees did not show the publisher";
+  if (!treesShowIt()) {
+    for (wxTreeCtrl* tree : trees) {
+      for (const auto& label : Labels(tree)) ADD_FAILURE() << "shown: " << label;
+    }
+  }
 
   // The publisher's records: its participant and its user-defined endpoints.
   Guid participantGuid;
@@ -169,6 +175,10 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
         endpoints.push_back(ep->m_guid);
       }
     }
+  }
+  if (participantGuid == Guid()) {
+    auto lock = monitor.LockEntities();
+    for (const auto& e : monitor.GetEntityList()) ADD_FAILURE() << "record " << GuidToStdString(e->m_guid);
   }
   ASSERT_NE(participantGuid, Guid());
   EXPECT_GE(endpoints.size(), 6u);
@@ -226,3 +236,4 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
                                             r.height, r.x, r.y, path);
   EXPECT_EQ(std::system(command.utf8_str()), 0);
 }
+
