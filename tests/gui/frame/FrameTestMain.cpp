@@ -1,4 +1,5 @@
 #include "FrameTestSupport.h"
+#include "GuiTestSupport.h"
 
 #include "Monitor.h"
 #include "VaduzEdiMonitorApp.h"
@@ -75,6 +76,15 @@ void Pump(int rounds) {
 }
 
 }  // namespace frametest
+
+// The helpers of the shared GUI test main, for the frame tests written on it.
+namespace guitest {
+
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) { return frametest::PumpUntil(pred, timeoutMs); }
+void Pump(int rounds) { frametest::Pump(rounds); }
+bool InMainLoop() { return false; }
+
+}  // namespace guitest
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
