@@ -164,6 +164,13 @@ private:
     int status = 0;
     const bool exited = waitpid(m_publisher, &status, WNOHANG) == m_publisher;
     if (exited) m_publisher = -1;
+    // TOPIC_PAGE_BENCH_SCREENSHOT=file.png: the screen half-way through.
+    const char* shot = std::getenv("TOPIC_PAGE_BENCH_SCREENSHOT");
+    if (shot != nullptr && !m_shot && stored >= static_cast<uint64_t>(kRate) * kSeconds / 2) {
+      m_shot = true;
+      const std::string command = std::string("import -window root '") + shot + "'";
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "topic_page_bench: no screenshot\n");
+    }
     if (stored < static_cast<uint64_t>(kRate) * kSeconds && !exited && steady_clock::now() < m_deadline) return;
     if (m_notices == 0) return Finish("no sample arrived");
     StopPing();
@@ -227,6 +234,7 @@ private:
   BenchPage* m_page = nullptr;
   CaptureStorageId m_capture;
   int m_notices = 0;
+  bool m_shot = false;
   double m_cpuStart = 0;
   steady_clock::time_point m_wallStart;
   std::thread m_ping;

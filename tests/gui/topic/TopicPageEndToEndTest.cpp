@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 using topictest::DialogScript;
 using topictest::PageFrame;
@@ -20,6 +21,37 @@ using topictest::PageFrame;
 namespace {
 
 constexpr int kDomain = 177;
+
+const char* const kLoopbackXml =
+    "<General><Interfaces><NetworkInterface name=\"lo\"/></Interfaces><AllowMulticast>false</AllowMulticast>"
+    "</General><Discovery><ParticipantIndex>auto</ParticipantIndex><MaxAutoParticipantIndex>50"
+    "</MaxAutoParticipantIndex><Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>";
+
+// A child process, stopped when the test ends.
+class Child {
+public:
+  explicit Child(std::vector<std::string> argv, bool cycloneLoopback = false) {
+    m_pid = fork();
+    if (m_pid == 0) {
+      if (cycloneLoopback) setenv("CYCLONEDDS_URI", kLoopbackXml, 1);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  bool Started() const { return m_pid > 0; }
+
+private:
+  pid_t m_pid = -1;
+};
 
 class SamplePublisher {
 public:
@@ -53,6 +85,18 @@ bool RobotStatusWriterDescribed() {
     const auto* w = dynamic_cast<const WriterInfo*>(e.get());
     if (w != nullptr && !w->m_disposed && w->GetTopicName() == "RobotStatus" && !w->GetMetaString().empty())
       return true;
+  }
+  return false;
+}
+
+// A live writer of the topic is in the registry.
+bool WriterKnown(const std::string& topic) {
+  Monitor& monitor = wxGetApp().GetMonitor();
+  const auto entities = monitor.GetEntityList();
+  auto lock = monitor.LockEntities();
+  for (const auto& e : entities) {
+    const auto* w = dynamic_cast<const WriterInfo*>(e.get());
+    if (w != nullptr && !w->m_disposed && w->GetTopicName() == topic) return true;
   }
   return false;
 }
@@ -108,6 +152,30 @@ TEST(TopicPageEndToEnd, CapturesTheSamplePublishersRobotStatusAndShowsItDecoded)
   page->Click(page->m_btnUnsubscribe);
   EXPECT_TRUE(wxGetApp().GetStorageIdList().empty());
   EXPECT_TRUE(page->m_btnSubscribe->IsEnabled());
+}
+
+// ddsperf runs on Cyclone without the layer: its endpoints carry no type
+// description. Its topic's page shows them, and "Subscribe" refuses.
+TEST(TopicPageEndToEnd, DdsperfTopicShowsItsEndpointsAndRefusesToSubscribe) {
+  Child ddsperf({"ddsperf", "-i", std::to_string(kDomain + 1), "-D", "60", "pub", "50Hz"}, true);
+  ASSERT_TRUE(ddsperf.Started());
+  guitest::TestDomain domain(kDomain + 1);
+  ASSERT_TRUE(domain.Watched());
+  ASSERT_TRUE(guitest::PumpUntil([] { return WriterKnown("DDSPerfRDataKS"); }, 30000)) << Writers();
+
+  PageFrame pf(kDomain + 1, "DDSPerfRDataKS", "KeyedSeq");
+  auto* page = pf.page;
+  ASSERT_GE(page->Rows(), 1);
+  for (int row = 0; row < page->Rows(); ++row) EXPECT_EQ(page->Row(row)[5], "") << row;
+  EXPECT_EQ(page->Row(0)[0], "Writer");
+
+  DialogScript script;
+  page->Click(page->m_btnSubscribe);
+  ASSERT_EQ(script.seen.size(), 2u);
+  EXPECT_EQ(script.seen[0].title, "Topic Subscription");
+  EXPECT_EQ(script.seen[1].message, topictest::kNoTypeInformation);
+  EXPECT_TRUE(page->m_btnSubscribe->IsEnabled());
+  EXPECT_TRUE(wxGetApp().GetStorageIdList().empty());
 }
 
 }  // namespace
