@@ -380,6 +380,61 @@ int GraphicalView::GetScrollRange(int orient) const {
   return wxScrolled<wxWindow>::GetScrollRange(orient);
 }
 
+int GraphicalView::GetScrollPos(int orient) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetScrollPos(orient);
+}
+
+int GraphicalView::GetScrollThumb(int orient) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetScrollThumb(orient);
+}
+
+void GraphicalView::GetScrollPixelsPerUnit(int* pixelsPerUnitX, int* pixelsPerUnitY) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::GetScrollPixelsPerUnit(pixelsPerUnitX, pixelsPerUnitY);
+}
+
+void GraphicalView::CalcScrolledPosition(int x, int y, int* xx, int* yy) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::CalcScrolledPosition(x, y, xx, yy);
+}
+
+wxPoint GraphicalView::CalcScrolledPosition(const wxPoint& pt) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::CalcScrolledPosition(pt);
+}
+
+void GraphicalView::CalcUnscrolledPosition(int x, int y, int* xx, int* yy) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::CalcUnscrolledPosition(x, y, xx, yy);
+}
+
+wxPoint GraphicalView::CalcUnscrolledPosition(const wxPoint& pt) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::CalcUnscrolledPosition(pt);
+}
+
+wxSize GraphicalView::GetBestVirtualSize() const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetBestVirtualSize();
+}
+
+void GraphicalView::PrepareDC(wxDC& dc) {
+  EnsureLayout();
+  wxScrolled<wxWindow>::PrepareDC(dc);
+}
+
+void GraphicalView::DoGetViewStart(int* x, int* y) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::DoGetViewStart(x, y);
+}
+
+void GraphicalView::DoScroll(int x, int y) {
+  EnsureLayout();
+  wxScrolled<wxWindow>::DoScroll(x, y);
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
