@@ -1,6 +1,7 @@
 #include "VaduzEdiMonitorApp.h"
 
 #include "DataCaptureManager.h"
+#include "EntityCsvWriter.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
 
@@ -40,6 +41,8 @@ VaduzEdiMonitorApp::VaduzEdiMonitorApp() = default;
 VaduzEdiMonitorApp::~VaduzEdiMonitorApp() = default;
 
 Monitor& VaduzEdiMonitorApp::GetMonitor() { return Monitor::GetInstance(); }
+
+void VaduzEdiMonitorApp::SaveEntitiesAsFile(const wxString& path) { EntityCsvWriter::SaveRegistry(GetMonitor(), path); }
 
 wxString VaduzEdiMonitorApp::ResolveMiddlewareConfigPath() {
   wxString path;
