@@ -337,6 +337,17 @@ wxString GraphicalView::GetTopicLabel(const GraphicalViewTopic& handle) const {
   return topic ? topic->label : wxString();
 }
 
+int GraphicalView::GetNodeLinkKind(const GraphicalViewNode& handle) const {
+  Node* node = FindNode(handle);
+  return node && node->link ? node->link->kind : 0;
+}
+
+GraphicalViewTopic GraphicalView::GetNodeLinkTopic(const GraphicalViewNode& handle) const {
+  Node* node = FindNode(handle);
+  if (!node || !node->link) return GraphicalViewTopic();
+  return GraphicalViewTopic(node->link->topic, node->link->topic->serial);
+}
+
 wxRect GraphicalView::GetNodeRect(const GraphicalViewNode& handle) const {
   Node* node = FindNode(handle);
   if (!node) return wxRect();

@@ -112,6 +112,10 @@ public:
   wxString GetNodeLabel(const GraphicalViewNode& node) const;
   int GetNodeFlags(const GraphicalViewNode& node) const;
   wxString GetTopicLabel(const GraphicalViewTopic& topic) const;
+  // The kind of the node's link (1 in, 2 out, 3 both) and its topic box;
+  // 0 and an empty handle when the node has no link.
+  int GetNodeLinkKind(const GraphicalViewNode& node) const;
+  GraphicalViewTopic GetNodeLinkTopic(const GraphicalViewNode& node) const;
   wxRect GetNodeRect(const GraphicalViewNode& node) const;
   wxPoint GetNodeTextPos(const GraphicalViewNode& node) const;
   wxRect GetTopicRect(const GraphicalViewTopic& topic) const;
