@@ -2,6 +2,7 @@
 
 #include "EndpointInfo.h"
 #include "EntityReadLock.h"
+#include "GenerateTopicKey.h"
 #include "GraphicalView.h"
 #include "GuidText.h"
 #include "Monitor.h"
@@ -13,13 +14,6 @@ DomainStatusPanelUi::DomainStatusPanelUi(wxWindow* parent, int id) {
 }
 
 DomainStatusPanelUi::~DomainStatusPanelUi() = default;
-
-std::string DomainStatusPanelUi::MakeTopicKey(const std::string& topicName, const std::string& typeName) {
-  std::string key = topicName;
-  key += '\x08';
-  key += typeName;
-  return key;
-}
 
 GraphicalViewNode DomainStatusPanelUi::GetNode(const Guid& guid) const {
   auto it = m_nodes.find(guid);
@@ -78,7 +72,7 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   m_endpointsOfParticipant[participantGuid].insert(guid);
   m_participantOfEndpoint.emplace(guid, participantGuid);
 
-  const std::string key = MakeTopicKey(topicName, typeName);
+  const std::string key = GenerateTopicKey(topicName, typeName);
   auto& entry = m_topics[key];  // a new entry has no box and count 0
   GraphicalViewTopic& box = std::get<0>(entry);
   if (!box.IsOk()) {

@@ -51,9 +51,6 @@ public:
   GraphicalViewTopic GetTopicBox(const std::string& topicKey) const;
   unsigned long GetTopicEndpointCount(const std::string& topicKey) const;
 
-  // Topic name, one byte 0x08, type name.
-  static std::string MakeTopicKey(const std::string& topicName, const std::string& typeName);
-
 private:
   std::map<Guid, GraphicalViewNode> m_nodes;
   std::map<Guid, std::string> m_topicKeys;

@@ -9,6 +9,7 @@
 
 #include "DomainRecords.h"
 #include "DomainStatusPanelUi.h"
+#include "GenerateTopicKey.h"
 #include "GraphicalView.h"
 #include "GuiTestSupport.h"
 #include "GuidText.h"
@@ -18,7 +19,7 @@ using namespace domaintest;
 
 namespace {
 
-const std::string KEY = DomainStatusPanelUi::MakeTopicKey("RobotStatus", "robot::Status");
+const std::string KEY = GenerateTopicKey("RobotStatus", "robot::Status");
 
 class DomainStatusPanelUiTest : public ::testing::Test {
 protected:
@@ -110,7 +111,7 @@ TEST_F(DomainStatusPanelUiTest, ASecondAddOfAGuidChangesNothing) {
   EXPECT_EQ(Label(w), "DW[00000102]");
   EXPECT_EQ(m_view->GetNodeChildrenCount(m_page->GetNode(p)), 1);
   EXPECT_EQ(m_page->GetTopicEndpointCount(KEY), 1u);
-  EXPECT_FALSE(m_page->GetTopicBox(DomainStatusPanelUi::MakeTopicKey("Other", "robot::Status")).IsOk());
+  EXPECT_FALSE(m_page->GetTopicBox(GenerateTopicKey("Other", "robot::Status")).IsOk());
 }
 
 TEST_F(DomainStatusPanelUiTest, WriterAndReaderOfOneKeyShareOneBox) {
@@ -135,7 +136,7 @@ TEST_F(DomainStatusPanelUiTest, WriterAndReaderOfOneKeyShareOneBox) {
   EXPECT_EQ(m_view->GetNodeLinkTopic(m_page->GetNode(r)), box);
   EXPECT_EQ(m_view->GetNodeLinkKind(m_page->GetNode(r)), 1) << "reader: in-link";
 
-  const std::string otherKey = DomainStatusPanelUi::MakeTopicKey("RobotStatus", "robot::StatusV2");
+  const std::string otherKey = GenerateTopicKey("RobotStatus", "robot::StatusV2");
   const GraphicalViewTopic otherBox = m_page->GetTopicBox(otherKey);
   ASSERT_TRUE(otherBox.IsOk());
   EXPECT_NE(otherBox, box) << "the same topic with another type has a box of its own";
@@ -182,7 +183,7 @@ TEST_F(DomainStatusPanelUiTest, TheLastEndpointOfAKeyTakesItsBoxAndANewOneComesL
   ASSERT_TRUE(again.IsOk());
   EXPECT_NE(again, first);
   EXPECT_GT(m_view->GetTopicRect(again).x, m_view->GetTopicRect(m_page->GetTopicBox(
-                                                DomainStatusPanelUi::MakeTopicKey("Other", "T"))).x);
+                                                GenerateTopicKey("Other", "T"))).x);
 }
 
 TEST_F(DomainStatusPanelUiTest, ParticipantRemovalTakesItsNodesAndLeavesTheBoxesCounted) {
@@ -197,7 +198,7 @@ TEST_F(DomainStatusPanelUiTest, ParticipantRemovalTakesItsNodesAndLeavesTheBoxes
   m_page->AddEntity(MakeReader(r, "Solo", "T"), false);
   m_page->AddEntity(MakeReader(qr, "RobotStatus", "robot::Status"), false);
   const GraphicalViewNode writerNode = m_page->GetNode(w);
-  const GraphicalViewTopic solo = m_page->GetTopicBox(DomainStatusPanelUi::MakeTopicKey("Solo", "T"));
+  const GraphicalViewTopic solo = m_page->GetTopicBox(GenerateTopicKey("Solo", "T"));
 
   m_page->RemoveParticipant(p);
   EXPECT_FALSE(m_page->HasEntry(p));
