@@ -14,11 +14,20 @@
 #include <vector>
 
 class EntityInfo;
+class ParticipantInfo;
+class ReaderInfo;
+class WriterInfo;
 
 class MonitorFrame : public MonitorFrameBase {
 public:
   MonitorFrame(wxWindow* parent, wxWindowID id, const wxString& title);
   ~MonitorFrame() override;
+
+  // Makes the record the selected entity and fills the QoS and status grids
+  // from it.
+  void SelectEntity(std::shared_ptr<EntityInfo> const& entity);
+  // Refills both grids from the selected entity when `guid` is its Guid.
+  void UpdateEntityStatus(Guid const& guid);
 
   // Brings the frame up to date with a snapshot of the engine: the topic
   // set, the pages whose subject has gone (closed) and the three trees
@@ -46,10 +55,16 @@ protected:
   // handler of the page can be running any more.
   void ClosePage(wxWindow* page);
 
+  void AssignWriterStatus(std::shared_ptr<WriterInfo> const& writer);
+  void AssignReaderStatus(std::shared_ptr<ReaderInfo> const& reader);
+  void AssignParticipantStatus(std::shared_ptr<ParticipantInfo> const& participant);
+
   std::shared_ptr<EntityInfo> m_selectedEntity;
   std::vector<std::tuple<int, std::string, std::string>> m_topicSet;
 
 private:
+  enum class StatusKind { Participant, Writer, Reader };
+  void SetStatusVisibility(StatusKind kind);
   void UpdateTopicSet(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
   // Pages are examined from the last to the first; the start page stays.
   void ClosePagesWhoseSubjectHasGone(const std::vector<int>& domainIds,
