@@ -35,6 +35,9 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the participant, or opens it.
+  void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
+
 protected:
   // What a rebuild needs of one participant record, read under the engine's
   // entity lock.
