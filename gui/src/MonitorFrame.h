@@ -47,6 +47,8 @@ public:
 
   // Selects the page of the domain, or opens it.
   void ShowDomainPage(int domainId);
+  // Selects the page of the participant, or opens it.
+  void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
 
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.
