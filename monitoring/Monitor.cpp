@@ -1,5 +1,7 @@
 #include "Monitor.h"
 
+#include "EngineAssert.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -180,6 +182,12 @@ void Monitor::DetachListeners(ParticipantRef& ref) {
 }
 
 bool Monitor::StopMonitoring(int domainId) {
+  // Deleting the participant waits for its running listeners, which may wait
+  // for the entity lock: under a read lock of this thread it would hang.
+  if (!ENGINE_CHECK(!IsEntityLockHeldByCurrentThread(),
+                    "StopMonitoring called while this thread holds the EntityReadLock")) {
+    return false;
+  }
   std::unique_lock<std::recursive_mutex> lock(m_entityMutex);
   auto it = std::find_if(m_watchedDomains.begin(), m_watchedDomains.end(),
                          [domainId](ParticipantRef const& ref) { return ref.GetDomainId() == domainId; });

@@ -43,7 +43,9 @@
 // The lock must not be held across anything that waits for another thread
 // that may need it (a modal dialog, an event loop, a join), nor across
 // StopMonitoring or the Monitor's destruction: deleting a participant waits
-// for its running listeners, which may wait for this lock.
+// for its running listeners, which may wait for this lock. StopMonitoring
+// checks it: under a read lock of the calling thread it fails an engine check
+// and returns false instead of hanging.
 class Monitor {
  public:
   Monitor();
@@ -61,7 +63,8 @@ class Monitor {
   bool StartMonitoring(int domainId);
   // Stops watching a domain and drops its participants and their endpoints
   // from the registry; false when the domain was not watched. Calls no
-  // watcher.
+  // watcher. Called by a thread that holds an EntityReadLock it fails an
+  // engine check (EngineAssert.h) and returns false, changing nothing.
   bool StopMonitoring(int domainId);
 
   // Snapshot of the registry (shared records) in registry order.
@@ -72,6 +75,8 @@ class Monitor {
   std::vector<int> GetWatchedDomainIdList() const;
   // Holds the entity lock for reading record fields; see above.
   EntityReadLock LockEntities() const { return EntityReadLock(m_entityMutex); }
+  // True while the calling thread holds an EntityReadLock of this Monitor.
+  bool IsEntityLockHeldByCurrentThread() const { return EntityReadLock::IsHeldByCurrentThread(m_entityMutex); }
 
   void Subscribe(IMonitorWatcher* watcher);
   void Unsubscribe(IMonitorWatcher* watcher);

@@ -110,6 +110,24 @@ TEST_F(RecordsTest, SetQosReleasesThePreviousCopyOnAllThreeKinds) {
   EXPECT_EQ(calls.readerFinalizes, 3);
 }
 
+// The order is the point: the stored copy is released before the new one is
+// made into it, never after (that would release the new copy).
+TEST_F(RecordsTest, SetQosReleasesThePreviousCopyBeforeCopyingTheNewOne) {
+  ParticipantInfo participant;
+  WriterInfo writer;
+  ReaderInfo reader;
+  dds_DomainParticipantQos pq{};
+  dds_DataWriterQos wq{};
+  dds_DataReaderQos rq{};
+  fake::ClearLog();
+  participant.SetQos(pq);
+  writer.SetQos(wq);
+  reader.SetQos(rq);
+  const auto log = fake::LogWith("qos_");
+  EXPECT_EQ(log, (std::vector<std::string>{"qos_finalize participant", "qos_copy participant", "qos_finalize writer",
+                                           "qos_copy writer", "qos_finalize reader", "qos_copy reader"}));
+}
+
 TEST_F(RecordsTest, RecordsStartZeroAndAreDestroyedWithoutASetQos) {
   {
     WriterInfo writer;
