@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <list>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -106,7 +108,14 @@ class Monitor {
   // `disposing`, when given, gets m_disposed set just before `second`.
   void Dispatch(Guid const& guid, Operation first, Operation second = nullptr, EntityInfo* disposing = nullptr);
   std::shared_ptr<EntityInfo> FindLocked(Guid const& guid) const;
-  void AddLocked(std::shared_ptr<EntityInfo> const& entity);
+  // Appends a record first seen in that domain; `confirmed` when discovery
+  // announced it (an endpoint made from its description is not, until then).
+  void AddLocked(std::shared_ptr<EntityInfo> const& entity, int domainId, bool confirmed);
+  // Disposes the endpoints of a participant that discovery never confirmed
+  // (the participant has gone, and with it whatever it described).
+  void DisposeUnconfirmedLocked(Guid const& participant);
+  void KeepPendingDescriptionLocked(Guid const& key, int domainId, DDSMonitoring_DomainParticipantDescription const& record);
+  void ExpirePendingDescriptionsLocked(std::chrono::steady_clock::time_point now);
   bool IsWatchedLocked(int domainId) const;
   template <class Info, class Data>
   void OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data const& data, unsigned long handle,
@@ -130,18 +139,32 @@ class Monitor {
   std::vector<ParticipantRef> m_watchedDomains;
   mutable std::recursive_mutex m_entityMutex;
   std::vector<std::shared_ptr<EntityInfo>> m_entities;
-  // Index of m_entities by Guid, kept beside the list.
-  std::unordered_map<Guid, std::shared_ptr<EntityInfo>> m_index;
+  // Index of m_entities by Guid, kept beside the list, with what the list
+  // does not say: the domain in which each record was first seen, and
+  // whether discovery confirmed it.
+  struct Indexed {
+    std::shared_ptr<EntityInfo> entity;
+    int domainId;
+    bool confirmed;
+  };
+  std::unordered_map<Guid, Indexed> m_index;
 
   // The last description of each participant that discovery has not
-  // announced yet, applied when its record is created.
+  // announced yet, applied when its record is created. At most
+  // kMaxPendingDescriptions per domain (the oldest go), each kept for
+  // kPendingDescriptionLifetime.
   struct ParticipantDescription {
     int domainId;
     uint32_t processId;
     dds_UserDataQosPolicy userData;
     bool autoenable;
+    std::chrono::steady_clock::time_point received;
   };
+  static constexpr size_t kMaxPendingDescriptions = dds_MONITORING_MAX_PENDING_DESCRIPTIONS;
+  static constexpr std::chrono::seconds kPendingDescriptionLifetime{dds_MONITORING_PENDING_LIFETIME_SEC};
   std::map<Guid, ParticipantDescription> m_pendingDescriptions;
+  // Keys of m_pendingDescriptions, oldest first.
+  std::list<Guid> m_pendingOrder;
 
   static std::unique_ptr<Monitor> s_instance;
 };

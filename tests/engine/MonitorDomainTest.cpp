@@ -95,7 +95,7 @@ TEST_F(MonitorDomainTest, AMissingMonitoringReaderIsSkipped) {
                                                 "set_listener dds_DataReaderEntityStatistics set 0x400"}));
 }
 
-TEST_F(MonitorDomainTest, StopMonitoringDropsExactlyTheDomainsParticipantsAndTheirEndpoints) {
+TEST_F(MonitorDomainTest, StopMonitoringDropsEveryRecordOfTheDomainOrphansIncluded) {
   ASSERT_TRUE(monitor->StartMonitoring(3));
   ASSERT_TRUE(monitor->StartMonitoring(7));
   _dds_DomainParticipant* p3 = fake::ParticipantOf(3);
@@ -108,23 +108,34 @@ TEST_F(MonitorDomainTest, StopMonitoringDropsExactlyTheDomainsParticipantsAndThe
   FillEndpoint(early, MakeGuid(0x30, 0x102), "T", "X");  // before its participant
   FillEndpoint(writerB, MakeGuid(0x70, 0x107), "T", "X");
   FillEndpoint(orphan, MakeGuid(0x90, 0x104), "T", "X");  // its participant never discovered
+  EndpointData orphan7;
+  FillEndpoint(orphan7, MakeGuid(0xA0, 0x104), "T", "X");  // an orphan of the domain that stays watched
   monitor->OnRemotePublicationChanged(p3, early.publication, 1);
   monitor->OnRemoteParticipantChanged(p3, ParticipantData(a), 0);
   monitor->OnRemoteParticipantChanged(p7, ParticipantData(b), 0);
   monitor->OnRemoveSubscriptionChanged(p7, writerB.subscription, 1);
   monitor->OnRemotePublicationChanged(p3, orphan.publication, 1);
-  ASSERT_EQ(monitor->GetEntityList().size(), 5u);
+  monitor->OnRemotePublicationChanged(p7, orphan7.publication, 1);
+  // An endpoint known only from its description, of a participant that
+  // was never discovered.
+  DDSMonitoring_DataReaderDescription described{};
+  const Guid describedGuid = MakeGuid(0xB0, 0x107);
+  std::memcpy(&described.guid, &describedGuid, sizeof describedGuid);
+  monitor->DataProcess(3, described);
+  ASSERT_EQ(monitor->GetEntityList().size(), 7u);
   watcher.Clear();
 
   ASSERT_TRUE(monitor->StopMonitoring(3));
   std::vector<Guid> left;
   for (auto& e : monitor->GetEntityList()) left.push_back(e->m_guid);
-  EXPECT_EQ(left, (std::vector<Guid>{b, MakeGuid(0x70, 0x107), MakeGuid(0x90, 0x104)}));
+  EXPECT_EQ(left, (std::vector<Guid>{b, MakeGuid(0x70, 0x107), MakeGuid(0xA0, 0x104)}));
   EXPECT_EQ(monitor->FindEntityByGuid(a), nullptr);
   EXPECT_TRUE(watcher.Calls().empty());
   EXPECT_EQ(monitor->GetWatchedDomainIdList(), std::vector<int>{7});
   EXPECT_TRUE(fake::IsDeleted(p3));
   EXPECT_FALSE(fake::IsDeleted(p7));
+  ASSERT_TRUE(monitor->StopMonitoring(7));
+  EXPECT_TRUE(monitor->GetEntityList().empty()) << "nothing is left once the only watched domain stops";
   monitor->Unsubscribe(&watcher);
 }
 

@@ -284,15 +284,21 @@ TEST(MonitorLoopback, StoppingADomainWhileListenersWaitForTheEntityLock) {
     auto lock = monitor.LockEntities();
     return participant && participant->m_totalMemoryBytes != 0;
   }));
-  auto stopped = std::async(std::launch::async, [&] {
+  // Another thread holds the entity lock while statistics arrive (every
+  // second) and park on it; the domain is stopped meanwhile.
+  std::promise<void> locked;
+  std::thread holder([&] {
     auto lock = monitor.LockEntities();
-    std::this_thread::sleep_for(2500ms);  // statistics arrive every second and wait
-    return monitor.StopMonitoring(kDomain);
+    locked.set_value();
+    std::this_thread::sleep_for(2500ms);
   });
+  locked.get_future().wait();
+  auto stopped = std::async(std::launch::async, [&] { return monitor.StopMonitoring(kDomain); });
   if (stopped.wait_for(60s) != std::future_status::ready) {
     std::fprintf(stderr, "deadlock: StopMonitoring waits for a listener that waits for the entity lock\n");
     std::abort();
   }
+  holder.join();
   EXPECT_TRUE(stopped.get());
   EXPECT_EQ(monitor.FindEntityByGuid(participant->m_guid), nullptr);
   keep.reset();
