@@ -285,7 +285,7 @@ void Monitor::DisposeUnconfirmedLocked(Guid const& participant) {
 
 void Monitor::KeepPendingDescriptionLocked(Guid const& key, int domainId,
                                            DDSMonitoring_DomainParticipantDescription const& record) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = m_clock();
   ExpirePendingDescriptionsLocked(now);
   auto existing = m_pendingDescriptions.find(key);
   if (existing != m_pendingDescriptions.end()) {
@@ -340,7 +340,7 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
     info->m_guid = key;
     AddLocked(info, domainId, true);
     created = true;
-    ExpirePendingDescriptionsLocked(std::chrono::steady_clock::now());
+    ExpirePendingDescriptionsLocked(m_clock());
     auto pending = m_pendingDescriptions.find(key);
     if (pending != m_pendingDescriptions.end()) {
       dds_DomainParticipantQos qos;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -79,6 +80,10 @@ class Monitor {
   EntityReadLock LockEntities() const { return EntityReadLock(m_entityMutex); }
   // True while the calling thread holds an EntityReadLock of this Monitor.
   bool IsEntityLockHeldByCurrentThread() const { return EntityReadLock::IsHeldByCurrentThread(m_entityMutex); }
+
+  // The clock by which kept descriptions expire (steady_clock::now unless a
+  // test sets another).
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
 
   void Subscribe(IMonitorWatcher* watcher);
   void Unsubscribe(IMonitorWatcher* watcher);
@@ -165,6 +170,7 @@ class Monitor {
   std::map<Guid, ParticipantDescription> m_pendingDescriptions;
   // Keys of m_pendingDescriptions, oldest first.
   std::list<Guid> m_pendingOrder;
+  std::function<std::chrono::steady_clock::time_point()> m_clock = &std::chrono::steady_clock::now;
 
   static std::unique_ptr<Monitor> s_instance;
 };
