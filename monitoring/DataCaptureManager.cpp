@@ -1,6 +1,7 @@
 #include "DataCaptureManager.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 std::unique_ptr<DataCaptureManager> DataCaptureManager::s_instance;
@@ -201,6 +202,17 @@ std::vector<CapturedData> DataCaptureManager::GetCapturedDataList(CaptureStorage
   std::vector<CapturedData> out;
   for (const CapturedData& s : m_samples)
     if (id.IsNone() || s.GetStorageId() == id) out.push_back(s);
+  return out;
+}
+
+std::vector<CapturedData> DataCaptureManager::GetCapturedDataAfter(uint64_t index, uint64_t* oldestIndex) {
+  std::lock_guard<std::mutex> lock(m_listLock);
+  // Indexes rise along the list: notifications are serialised and each
+  // appends in index order.
+  auto first = m_samples.end();
+  while (first != m_samples.begin() && std::prev(first)->GetIndex() > index) --first;
+  std::vector<CapturedData> out(first, m_samples.end());
+  if (oldestIndex != nullptr) *oldestIndex = m_samples.empty() ? 0 : m_samples.front().GetIndex();
   return out;
 }
 

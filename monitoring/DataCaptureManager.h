@@ -54,6 +54,12 @@ class DataCaptureManager {
   void StopCapture(CaptureStorageId id);
   CapturedData GetLatestData(CaptureStorageId id);
   std::vector<CapturedData> GetCapturedDataList(CaptureStorageId id);
+  // Copies of the stored samples of every capture whose running index is
+  // above `index`, oldest first. The walk starts at the newest sample and
+  // stops at the first one at or below `index`, so it costs only what it
+  // copies. `oldestIndex`, when given, gets the running index of the oldest
+  // stored sample (0 when the store is empty).
+  std::vector<CapturedData> GetCapturedDataAfter(uint64_t index, uint64_t* oldestIndex = nullptr);
   bool ClearCapturedStorage(CaptureStorageId id);
   bool GetCaptureStorageDesc(CaptureStorageId id, CaptureStorageDesc* desc);
   // The notification work; called on a middleware thread by the capture

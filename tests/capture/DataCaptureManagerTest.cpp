@@ -205,6 +205,58 @@ TEST_F(StoreTest, QueriesByCaptureAndForAll) {
   EXPECT_EQ(store.GetLatestData(b).GetIndex(), 2u);
 }
 
+// The query of what arrived after a given index: every capture, oldest
+// first, with the oldest stored index; after samples aged out, were
+// cleared from the middle, or when the store is empty.
+TEST_F(StoreTest, SamplesAfterAnIndex) {
+  DataCaptureManager store;
+  auto indexes = [](const std::vector<CapturedData>& v) {
+    std::vector<unsigned long> out;
+    for (const CapturedData& d : v) out.push_back(d.GetIndex());
+    return out;
+  };
+  using Indexes = std::vector<unsigned long>;
+  uint64_t oldest = 99;
+  EXPECT_TRUE(store.GetCapturedDataAfter(0, &oldest).empty());
+  EXPECT_EQ(oldest, 0u) << "empty store";
+
+  const CaptureStorageId a = Start(store, "A");
+  _dds_DataReader* ra = LastReader();
+  const CaptureStorageId b = Start(store, "B");
+  _dds_DataReader* rb = LastReader();
+  for (int i = 0; i < 3; ++i) {
+    storefake::Push(ra, Bytes(1));
+    storefake::Notify(ra);
+    storefake::Push(rb, Bytes(2));
+    storefake::Notify(rb);
+  }
+  EXPECT_EQ(indexes(store.GetCapturedDataAfter(0, &oldest)), (Indexes{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(oldest, 1u);
+  std::vector<CapturedData> after4 = store.GetCapturedDataAfter(4);
+  EXPECT_EQ(indexes(after4), (Indexes{5, 6}));
+  EXPECT_EQ(after4[0].GetStorageId(), a);
+  EXPECT_EQ(after4[1].GetStorageId(), b);
+  EXPECT_TRUE(store.GetCapturedDataAfter(6, &oldest).empty());
+  EXPECT_TRUE(store.GetCapturedDataAfter(100).empty());
+
+  // Capture A's samples (1, 3, 5) leave from the middle.
+  store.StopCapture(a);
+  EXPECT_EQ(indexes(store.GetCapturedDataAfter(1, &oldest)), (Indexes{2, 4, 6}));
+  EXPECT_EQ(oldest, 2u);
+  EXPECT_EQ(indexes(store.GetCapturedDataAfter(4)), (Indexes{6}));
+
+  // Aging out at a bound of 3.
+  store.SetMaximumCapturedData(3);
+  storefake::Push(rb, Bytes(3));
+  storefake::Notify(rb);
+  EXPECT_EQ(indexes(store.GetCapturedDataAfter(0, &oldest)), (Indexes{4, 6, 7}));
+  EXPECT_EQ(oldest, 4u);
+
+  store.StopCapture(b);
+  EXPECT_TRUE(store.GetCapturedDataAfter(0, &oldest).empty());
+  EXPECT_EQ(oldest, 0u);
+}
+
 TEST_F(StoreTest, EmptySampleIsStoredWithAnIndex) {
   DataCaptureManager store;
   const CaptureStorageId a = Start(store);

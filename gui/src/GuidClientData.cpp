@@ -1,0 +1,3 @@
+#include "GuidClientData.h"
+
+GuidClientData::~GuidClientData() = default;
