@@ -168,4 +168,34 @@ TEST_F(RecordsTest, SetQosClampsUserDataSize) {
   EXPECT_EQ(reader.GetQos().user_data.size, 256u);
 }
 
+// Records that hold the same text share one copy of it (a type description
+// is held by every endpoint of its type); setting one record's text leaves
+// the others as they were.
+TEST_F(RecordsTest, EqualTextsAreKeptOnceAndChangeOnlyTheirRecord) {
+  const std::string meta(4000, 'm');
+  WriterInfo a;
+  ReaderInfo b;
+  a.SetMetaString(meta);
+  b.SetMetaString(std::string(meta));
+  EXPECT_EQ(a.GetMetaString(), meta);
+  EXPECT_EQ(a.GetMetaString().data(), b.GetMetaString().data()) << "kept twice";
+  a.SetTypeName("T1");
+  b.SetTypeName("T1");
+  EXPECT_EQ(&a.GetTypeName(), &b.GetTypeName());
+
+  b.SetMetaString("other");
+  EXPECT_EQ(a.GetMetaString(), meta);
+  EXPECT_EQ(b.GetMetaString(), "other");
+  a.SetTopicName("Square");
+  EXPECT_EQ(a.GetTopicName(), "Square");
+  EXPECT_TRUE(b.GetTopicName().empty());
+  EXPECT_TRUE(a.GetActualTopicName().empty());
+  {
+    WriterInfo c;
+    c.SetMetaString(meta);
+    EXPECT_EQ(c.GetMetaString().data(), a.GetMetaString().data());
+  }
+  EXPECT_EQ(a.GetMetaString(), meta);  // the last holder but one went: the text stays
+}
+
 }  // namespace

@@ -126,7 +126,8 @@ void DiscoveryDispatcher::CallParticipant(const dds_Guid_t& guid, CachedParticip
 template <class Record, class Callback>
 void DiscoveryDispatcher::CallEndpoint(Cached<Record>& c, Callback callback) {
   if (!callback) return;
-  Record record = c.record;
+  Record record;
+  c.Load(record);
   PartitionView view(c.partitions);
   record.partition.name = view.Seq();
   callback(m_participant.Handle(), &record, c.handle);
@@ -223,27 +224,31 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
         m_ignored.insert(guid);
         return;
       }
+      Record record;
       auto& c = cache[guid];
-      fromCyclone(*sample, c.record, c.partitions);
+      fromCyclone(*sample, record, c.partitions);
+      c.Store(record);
       c.handle = info.instance_handle;
       Announce(guid, true);
       CallEndpoint(c, callback);
     } else {
       if (m_ignored.erase(guid)) return;
-      Cached<Record> gone;
+      Record record;
+      std::vector<std::string> partitions;
       auto it = cache.find(guid);
       if (it != cache.end()) {
-        gone = std::move(it->second);
+        it->second.Load(record);
+        partitions = std::move(it->second.partitions);
         cache.erase(it);
       } else {
-        std::memset(&gone.record, 0, sizeof gone.record);
-        EndpointKeyRecord(sample->key, sample->participant_key, gone.record.key, gone.record.participant_key);
+        std::memset(&record, 0, sizeof record);
+        EndpointKeyRecord(sample->key, sample->participant_key, record.key, record.participant_key);
       }
       Announce(guid, false);
       if (callback) {
-        PartitionView view(gone.partitions);
-        gone.record.partition.name = view.Seq();
-        callback(m_participant.Handle(), &gone.record, 0);
+        PartitionView view(partitions);
+        record.partition.name = view.Seq();
+        callback(m_participant.Handle(), &record, 0);
       }
     }
   });

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@
 #include "DescriptionHold.h"
 #include "GuidUtil.h"
 #include "MonitoringSample.h"
+#include "PackedRecord.h"
 #include "vaduzedi.h"
 
 namespace vaduzedi {
@@ -58,10 +60,20 @@ class DiscoveryDispatcher {
 
  private:
   template <class Record>
+  // The last full record of a remote endpoint, kept packed (its names and
+  // payloads are mostly unused space): it is needed only when the endpoint
+  // goes (Cyclone's notice carries the key alone) or on a replay.
   struct Cached {
-    Record record;
+    std::string packed;  // the record, partition member cleared
     std::vector<std::string> partitions;
     dds_instance_handle_t handle = 0;
+    void Store(Record record) {
+      std::memset(&record.partition, 0, sizeof record.partition);
+      packed = PackBytes(&record, sizeof record);
+    }
+    void Load(Record& record) const {
+      if (!UnpackBytes(packed, &record, sizeof record)) std::memset(&record, 0, sizeof record);
+    }
   };
   template <class Record>
   using EndpointCache = std::unordered_map<dds_Guid_t, Cached<Record>, GuidHash, GuidEqual>;
