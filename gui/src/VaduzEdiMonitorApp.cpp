@@ -1,8 +1,12 @@
 #include "VaduzEdiMonitorApp.h"
 
 #include "DataCaptureManager.h"
+#include "EntityCsvWriter.h"
+#include "EntityInfo.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
+
+#include <algorithm>
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -10,14 +14,23 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+
+#include <cstring>
+#include <string>
+
+wxDEFINE_EVENT(wxEVT_SUBSCRIBE_STOPPED, wxThreadEvent);
+wxDEFINE_EVENT(wxEVT_SUBSCRIBE_UPDATED, wxThreadEvent);
 
 namespace {
 
 const char* const SYSTEM_MIDDLEWARE_CONFIG = "/etc/durevave/korvex/dravel/monitor_vaduzedi.yaml";
 const long MAX_MINIMUM_SEPARATION_MS = 1000000;
 const long DEFAULT_MINIMUM_SEPARATION_MS = 100;
+const char* const CAPTURE_READER_USER_DATA = "vaduzedi monitor subscriber";
+const int32_t CAPTURE_HISTORY_DEPTH = 16;
 
 // A stored size or width is kept only when positive; anything else means
 // "not set" (-1).
@@ -37,9 +50,14 @@ void CreateSettingsFolder(const wxString& appName) {
 
 VaduzEdiMonitorApp::VaduzEdiMonitorApp() = default;
 
-VaduzEdiMonitorApp::~VaduzEdiMonitorApp() = default;
+VaduzEdiMonitorApp::~VaduzEdiMonitorApp() {
+  m_handlerStore = nullptr;
+  m_dataCaptureManager.reset();
+}
 
 Monitor& VaduzEdiMonitorApp::GetMonitor() { return Monitor::GetInstance(); }
+
+void VaduzEdiMonitorApp::SaveEntitiesAsFile(const wxString& path) { EntityCsvWriter::SaveRegistry(GetMonitor(), path); }
 
 wxString VaduzEdiMonitorApp::ResolveMiddlewareConfigPath() {
   wxString path;
@@ -88,7 +106,10 @@ bool VaduzEdiMonitorApp::OnInit() {
   Monitor::Initialize();
 
   // Replaces (and deletes) any store that was there.
+  m_handlerStore = nullptr;
   m_dataCaptureManager = std::make_unique<DataCaptureManager>();
+  m_dataCaptureManager->SetDataReceivedHandler([this](CaptureStorageId id) { OnCapturedDataReceived(id); });
+  m_handlerStore = m_dataCaptureManager.get();
 
   MonitorFrame* frame = new MonitorFrame(nullptr, wxID_ANY, "VaduzEDI Monitor");
   m_mainFrame = frame;
@@ -127,7 +148,10 @@ int VaduzEdiMonitorApp::OnRun() {
   Monitor::GetInstance().Subscribe(this);
   const int exitCode = wxApp::OnRun();
   Monitor::GetInstance().Unsubscribe(this);
-  // Running capture readers go while their participants still exist.
+  // Running capture readers go while their participants still exist. The
+  // data-received handler stops reaching the store first; a notification
+  // already running finishes before the store's readers are deleted.
+  m_handlerStore = nullptr;
   m_dataCaptureManager.reset();
   Monitor::Finalize();
 
@@ -151,4 +175,189 @@ int VaduzEdiMonitorApp::OnRun() {
     if (!config->Flush(false)) delete wxConfigBase::Set(nullptr);
   }
   return exitCode;
+}
+
+// ---------------------------------------------------------------------------
+// Relay of engine notices
+
+void VaduzEdiMonitorApp::OnParticipantDiscovered(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnDataWriterDiscovered(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnDataReaderDiscovered(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnParticipantDisposed(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnDataReaderDisposed(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnDataWriterDisposed(Guid const&) { QueueTreeRebuild(); }
+void VaduzEdiMonitorApp::OnParticipantStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
+void VaduzEdiMonitorApp::OnDataWriterStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
+void VaduzEdiMonitorApp::OnDataReaderStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
+
+void VaduzEdiMonitorApp::QueueTreeRebuild() {
+  if (!IsMainLoopRunning()) return;
+  // A burst of discoveries needs one rebuild, not one per entity: every
+  // notice finds its record already in the registry, so a rebuild that has
+  // not started yet will show it.
+  if (m_treeRebuildQueued.exchange(true)) return;
+  CallAfter(&VaduzEdiMonitorApp::RunTreeRebuild);
+}
+
+void VaduzEdiMonitorApp::QueueStatusRefresh(Guid const& guid) {
+  if (!IsMainLoopRunning()) return;
+  CallAfter(&VaduzEdiMonitorApp::RefreshEntityStatus, guid);
+}
+
+void VaduzEdiMonitorApp::RunTreeRebuild() {
+  // Cleared before the snapshot: a notice from now on queues a new rebuild.
+  m_treeRebuildQueued = false;
+  RebuildEntityTrees();
+}
+
+void VaduzEdiMonitorApp::RebuildEntityTrees() {
+  Monitor& monitor = GetMonitor();
+  const std::vector<std::shared_ptr<EntityInfo>> entities = monitor.GetEntityList();
+  if (MonitorFrame* frame = m_mainFrame.get()) frame->SetEntityList(monitor.GetWatchedDomainIdList(), entities);
+}
+
+void VaduzEdiMonitorApp::RefreshEntityStatus(Guid const& guid) {
+  if (MonitorFrame* frame = m_mainFrame.get()) frame->UpdateEntityStatus(guid);
+}
+
+// ---------------------------------------------------------------------------
+// Operations for the pages and dialogs
+
+void VaduzEdiMonitorApp::ShowEntity(Guid const& guid) {
+  if (!IsMainLoopRunning()) return;
+  std::shared_ptr<EntityInfo> entity = GetMonitor().FindEntityByGuid(guid);
+  if (!entity) return;
+  if (MonitorFrame* frame = m_mainFrame.get()) frame->SelectEntity(entity);
+}
+
+bool VaduzEdiMonitorApp::AddWatchDomain(int domainId) { return GetMonitor().StartMonitoring(domainId); }
+
+void VaduzEdiMonitorApp::RemoveWatchedDomain(int domainId) {
+  if (!GetMonitor().StopMonitoring(domainId)) {
+    wxMessageBox("Failed to remove monitoring domain", "VaduzEDI Monitor", wxOK | wxCENTRE);
+    return;
+  }
+
+  std::vector<CaptureRegistration> stopped;
+  {
+    std::lock_guard<std::mutex> lock(m_captureRegistrationsLock);
+    for (auto it = m_captureRegistrations.begin(); it != m_captureRegistrations.end();) {
+      CaptureStorageDesc desc;
+      if (!m_dataCaptureManager || !m_dataCaptureManager->GetCaptureStorageDesc(std::get<0>(*it), &desc)) {
+        it = m_captureRegistrations.erase(it);  // the capture is gone
+        continue;
+      }
+      dds_DataReaderQos_finalize(&desc.readerQos);
+      if (static_cast<int>(desc.domainId) == domainId) {
+        stopped.push_back(std::move(*it));
+        it = m_captureRegistrations.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  wxThreadEvent event(wxEVT_SUBSCRIBE_STOPPED);
+  event.SetEventObject(this);
+  for (auto& [id, window] : stopped) {
+    if (m_dataCaptureManager) m_dataCaptureManager->StopCapture(id);
+    if (wxEvtHandler* handler = window.get()) handler->ProcessEvent(event);
+  }
+
+  RebuildEntityTrees();
+}
+
+CaptureStorageId VaduzEdiMonitorApp::StartCapture(int domainId, wxString const& topicName, wxString const& typeName,
+                                                  wxString const& metaString,
+                                                  dds_ReliabilityQosPolicyKind reliability,
+                                                  dds_DurabilityQosPolicyKind durability,
+                                                  dds_OwnershipQosPolicyKind ownership, wxEvtHandler* handler) {
+  if (metaString.empty() || !m_dataCaptureManager || domainId < 0) return CaptureStorageId();
+  const std::string topic = topicName.utf8_string();
+  const std::string type = typeName.utf8_string();
+  const std::string meta = metaString.utf8_string();
+
+  dds_DataReaderQos qos;
+  std::memset(&qos, 0, sizeof qos);
+  dds_DataReaderQos_copy(&qos, dds_DATAREADER_QOS_DEFAULT);
+  qos.durability.kind = durability;
+  qos.reliability.kind = reliability;
+  qos.history.kind = dds_KEEP_LAST_HISTORY_QOS;
+  qos.history.depth = CAPTURE_HISTORY_DEPTH;
+  std::memset(qos.user_data.value, 0, sizeof qos.user_data.value);
+  const size_t userDataSize = std::strlen(CAPTURE_READER_USER_DATA);
+  std::memcpy(qos.user_data.value, CAPTURE_READER_USER_DATA, userDataSize);
+  qos.user_data.size = static_cast<decltype(qos.user_data.size)>(userDataSize);
+  qos.ownership.kind = ownership;
+  const long long ms = m_timeBasedFilter.count();
+  qos.time_based_filter.minimum_separation.sec = static_cast<decltype(qos.time_based_filter.minimum_separation.sec)>(ms / 1000);
+  qos.time_based_filter.minimum_separation.nanosec =
+      static_cast<decltype(qos.time_based_filter.minimum_separation.nanosec)>((ms * 1000000) % 1000000000);
+
+  const CaptureStorageId id =
+      m_dataCaptureManager->StartCapture(static_cast<unsigned int>(domainId), topic, type, meta, qos);
+  dds_DataReaderQos_finalize(&qos);
+  if (!id.IsNone()) {
+    std::lock_guard<std::mutex> lock(m_captureRegistrationsLock);
+    m_captureRegistrations.emplace_back(id, wxWeakRef<wxEvtHandler>(handler));
+  }
+  return id;
+}
+
+void VaduzEdiMonitorApp::StopCapture(CaptureStorageId id) {
+  if (!m_dataCaptureManager) return;
+  CaptureStorageDesc desc;
+  if (!m_dataCaptureManager->GetCaptureStorageDesc(id, &desc)) return;
+  dds_DataReaderQos_finalize(&desc.readerQos);
+
+  wxWeakRef<wxEvtHandler> window;
+  {
+    std::lock_guard<std::mutex> lock(m_captureRegistrationsLock);
+    auto it = std::find_if(m_captureRegistrations.begin(), m_captureRegistrations.end(),
+                           [id](CaptureRegistration const& r) { return std::get<0>(r) == id; });
+    if (it == m_captureRegistrations.end()) return;  // not ours: it keeps running
+    window = std::get<1>(*it);
+    m_captureRegistrations.erase(it);
+  }
+  m_dataCaptureManager->StopCapture(id);
+  if (wxEvtHandler* handler = window.get()) {
+    wxThreadEvent event(wxEVT_SUBSCRIBE_STOPPED);
+    event.SetEventObject(this);
+    handler->ProcessEvent(event);
+  }
+}
+
+std::vector<CaptureStorageId> VaduzEdiMonitorApp::GetStorageIdList() const {
+  std::lock_guard<std::mutex> lock(m_captureRegistrationsLock);
+  std::vector<CaptureStorageId> ids;
+  ids.reserve(m_captureRegistrations.size());
+  for (auto const& registration : m_captureRegistrations) ids.push_back(std::get<0>(registration));
+  return ids;
+}
+
+void VaduzEdiMonitorApp::OnCapturedDataReceived(CaptureStorageId id) {
+  // The toolkit's GUI mutex gives no exclusion on GTK 3, so nothing here
+  // touches a window or a weak reference: the id goes to the GUI thread.
+  DataCaptureManager* store = m_handlerStore.load();
+  if (store == nullptr) return;
+  if (store->GetLatestData(id).GetStorageId().IsNone()) return;  // nothing stored
+  if (!IsMainLoopRunning()) return;
+  CallAfter(&VaduzEdiMonitorApp::DeliverCaptureUpdate, id);
+}
+
+void VaduzEdiMonitorApp::DeliverCaptureUpdate(CaptureStorageId id) {
+  wxEvtHandler* window = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_captureRegistrationsLock);
+    for (auto const& registration : m_captureRegistrations) {
+      if (std::get<0>(registration) == id) {
+        window = std::get<1>(registration).get();
+        break;
+      }
+    }
+  }
+  if (window == nullptr) return;
+  auto* event = new wxThreadEvent(wxEVT_SUBSCRIBE_UPDATED);
+  event->SetEventObject(this);
+  window->QueueEvent(event);
 }

@@ -1,17 +1,33 @@
 // The application object: start-up (user settings, the middleware
 // configuration path, the engine, the main frame and its stored geometry),
-// the main frame's close handling and the ordered shutdown.
+// the main frame's close handling and the ordered shutdown; the relay of
+// engine notices to the GUI thread, and the broker of captures.
 #pragma once
 
 #include "AnyMonitorWatcher.h"
+#include "CaptureStorageId.h"
+#include "Guid.h"
 
+#include <vaduzedi.h>
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+// Sent synchronously to the window that started a capture when the capture
+// is stopped (by StopCapture or the removal of its domain).
+wxDECLARE_EVENT(wxEVT_SUBSCRIBE_STOPPED, wxThreadEvent);
+// Queued to the window that started a capture when the capture has stored
+// new samples; the window reads the newest one from the capture store.
+wxDECLARE_EVENT(wxEVT_SUBSCRIBE_UPDATED, wxThreadEvent);
 
 class DataCaptureManager;
 class Monitor;
@@ -27,6 +43,10 @@ public:
   int OnRun() override;
 
   Monitor& GetMonitor();
+
+  // Writes the entity registry as CSV to `path`; the operator sees a
+  // failure in a message box. GUI thread.
+  void SaveEntitiesAsFile(const wxString& path);
   // The capture store; null before start-up creates it and after shutdown.
   DataCaptureManager* GetDataCaptureManager() const { return m_dataCaptureManager.get(); }
 
@@ -50,11 +70,73 @@ public:
   // directory; the system-wide file when no file exists at that path.
   static wxString ResolveMiddlewareConfigPath();
 
+  // Engine notices (middleware threads). Dropped while the main loop is not
+  // running; otherwise queued for the GUI thread: discoveries and disposals
+  // as one tree rebuild for all that are queued before it runs, statistics
+  // as a status refresh of that entity.
+  void OnParticipantDiscovered(Guid const& guid) override;
+  void OnDataWriterDiscovered(Guid const& guid) override;
+  void OnDataReaderDiscovered(Guid const& guid) override;
+  void OnParticipantDisposed(Guid const& guid) override;
+  void OnDataReaderDisposed(Guid const& guid) override;
+  void OnDataWriterDisposed(Guid const& guid) override;
+  void OnParticipantStatUpdated(Guid const& guid) override;
+  void OnDataWriterStatUpdated(Guid const& guid) override;
+  void OnDataReaderStatUpdated(Guid const& guid) override;
+
+  // Makes the entity the main frame's selected entity, when the main loop
+  // runs and the registry holds it.
+  void ShowEntity(Guid const& guid);
+  // Starts watching a domain; true when it is watched afterwards.
+  bool AddWatchDomain(int domainId);
+  // Stops watching a domain and every capture in it, tells each capture's
+  // window, and rebuilds the trees. Must not be called with the engine's
+  // EntityReadLock held.
+  void RemoveWatchedDomain(int domainId);
+
+  // Starts a capture of a topic for `handler`, the window that receives its
+  // events; the new capture's id, or the none id on failure (an empty meta
+  // string included).
+  CaptureStorageId StartCapture(int domainId, wxString const& topicName, wxString const& typeName,
+                                wxString const& metaString, dds_ReliabilityQosPolicyKind reliability,
+                                dds_DurabilityQosPolicyKind durability, dds_OwnershipQosPolicyKind ownership,
+                                wxEvtHandler* handler);
+  // Stops a capture started through StartCapture and sends its window, if
+  // it still exists, one wxEVT_SUBSCRIBE_STOPPED before returning.
+  void StopCapture(CaptureStorageId id);
+  // The ids of the captures started through StartCapture, in start order.
+  std::vector<CaptureStorageId> GetStorageIdList() const;
+  // The capture store's data-received handler (middleware threads): hands
+  // the id to the GUI thread, which queues wxEVT_SUBSCRIBE_UPDATED to the
+  // capture's window.
+  void OnCapturedDataReceived(CaptureStorageId id);
+
+protected:
+  // The queued tree rebuild: the registry snapshot into the main frame's
+  // trees. Notices that arrive while one is queued join it.
+  virtual void RebuildEntityTrees();
+
 private:
   void OnMainFrameClose(wxCloseEvent& event);
+  void QueueTreeRebuild();
+  void QueueStatusRefresh(Guid const& guid);
+  void RunTreeRebuild();
+  void RefreshEntityStatus(Guid const& guid);
+  void DeliverCaptureUpdate(CaptureStorageId id);
+
+  using CaptureRegistration = std::tuple<CaptureStorageId, wxWeakRef<wxEvtHandler>>;
 
   wxWeakRef<MonitorFrame> m_mainFrame;
+  // Changed and read on the GUI thread only; the lock keeps it so if that
+  // ever changes.
+  std::vector<CaptureRegistration> m_captureRegistrations;
+  mutable std::mutex m_captureRegistrationsLock;
   std::unique_ptr<DataCaptureManager> m_dataCaptureManager;
+  // What the data-received handler may reach: null before the store exists
+  // and from the moment its destruction starts.
+  std::atomic<DataCaptureManager*> m_handlerStore{nullptr};
+  // A tree rebuild is queued and has not started yet.
+  std::atomic<bool> m_treeRebuildQueued{false};
   std::chrono::milliseconds m_timeBasedFilter{100};
   bool m_builtinEntitiesShown = true;
   bool m_disposedEntitiesShown = true;

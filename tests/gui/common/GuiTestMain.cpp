@@ -9,12 +9,9 @@
 #include <wx/modalhook.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace {
-
-bool g_inMainLoop = false;
 
 class TestApp : public wxApp {
 public:
@@ -45,36 +42,14 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
-namespace guitest {
-
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return pred();
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-    wxMilliSleep(5);
-  }
-  return true;
-}
-
-void Pump(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-  }
-}
-
-bool InMainLoop() { return g_inMainLoop; }
-
-}  // namespace guitest
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
+  bool inMainLoop = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--in-main-loop") == 0) g_inMainLoop = true;
+    if (std::strcmp(argv[i], "--in-main-loop") == 0) inMainLoop = true;
   }
+  guitest::SetInMainLoop(inMainLoop);
   wxSetAssertHandler(FailOnAssert);
   if (!wxEntryStart(argc, argv)) return 2;
   if (!wxTheApp->CallOnInit()) return 3;
@@ -82,7 +57,7 @@ int main(int argc, char** argv) {
   noModal.Register();
   delete wxLog::SetActiveTarget(new wxLogStderr);
   int rc = 0;
-  if (g_inMainLoop) {
+  if (inMainLoop) {
     wxTheApp->CallAfter([&rc] {
       rc = RUN_ALL_TESTS();
       wxTheApp->ExitMainLoop();

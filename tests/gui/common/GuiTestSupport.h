@@ -18,4 +18,7 @@ void Pump(int rounds = 5);
 // (--in-main-loop on the command line).
 bool InMainLoop();
 
+// Set once by the test main.
+void SetInMainLoop(bool inMainLoop);
+
 }  // namespace guitest

@@ -1,0 +1,225 @@
+#include "AppTestHarness.h"
+
+#include "Monitor.h"
+#include "MonitorFrame.h"
+#include "ParticipantManager.h"
+#include "ParticipantRef.h"
+#include "VaduzEdiMonitorApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace guitest {
+
+VaduzEdiMonitorApp& App() { return wxGetApp(); }
+
+MonitorFrame* Frame() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* frame = dynamic_cast<MonitorFrame*>(window);
+    if (frame != nullptr && !frame->IsBeingDeleted()) return frame;
+  }
+  return nullptr;
+}
+
+Guid MakeGuid(uint32_t peer, uint32_t entityId) {
+  Guid guid;
+  // A prefix no real participant has: a fixed vendor-like head, the number.
+  guid.prefix[0] = 0x7E;
+  guid.prefix[1] = 0x57;
+  for (int i = 0; i < 4; ++i) guid.prefix[4 + i] = static_cast<uint8_t>(peer >> (24 - 8 * i));
+  guid.prefix[11] = 0x01;
+  guid.entityId = entityId;
+  return guid;
+}
+
+uint32_t UserWriterId(uint32_t n) { return (n << 8) | 0x02u; }
+uint32_t UserReaderId(uint32_t n) { return (n << 8) | 0x07u; }
+uint32_t BuiltinWriterId(uint32_t n) { return (n << 8) | 0xC2u; }
+uint32_t BuiltinReaderId(uint32_t n) { return (n << 8) | 0xC7u; }
+
+void OnWorkerThread(std::function<void()> const& work) {
+  std::thread worker(work);
+  worker.join();
+}
+
+namespace {
+
+dds_UserDataQosPolicy UserData(std::string const& text) {
+  dds_UserDataQosPolicy data{};
+  const size_t size = std::min(text.size(), sizeof data.value);
+  std::memcpy(data.value, text.data(), size);
+  data.size = static_cast<uint32_t>(size);
+  return data;
+}
+
+// Discovery data of an endpoint; the partition names live in `names` and
+// `pointers`, which must outlive the call that gets the data.
+template <class Data>
+Data EndpointData(Endpoint const& endpoint, std::vector<std::string>& names, std::vector<char*>& pointers) {
+  Data data;
+  std::memset(&data, 0, sizeof data);
+  data.key.value[0] = endpoint.guid.entityId;
+  std::memcpy(data.participant_key.value, endpoint.guid.prefix, sizeof endpoint.guid.prefix);
+  std::strncpy(data.topic_name, endpoint.topicName.c_str(), sizeof data.topic_name - 1);
+  std::strncpy(data.type_name, endpoint.typeName.c_str(), sizeof data.type_name - 1);
+  names = endpoint.partitions;
+  pointers.clear();
+  for (auto& name : names) pointers.push_back(&name[0]);
+  data.partition.name._length = static_cast<uint32_t>(pointers.size());
+  data.partition.name._maximum = data.partition.name._length;
+  data.partition.name._buffer = pointers.empty() ? nullptr : pointers.data();
+  return data;
+}
+
+}  // namespace
+
+TestDomain::TestDomain(int domainId) : m_domainId(domainId) {
+  EXPECT_TRUE(App().AddWatchDomain(domainId)) << "domain " << domainId << " cannot be watched";
+}
+
+TestDomain::~TestDomain() {
+  if (Watched()) App().RemoveWatchedDomain(m_domainId);
+}
+
+bool TestDomain::Watched() const {
+  const std::vector<int> ids = App().GetMonitor().GetWatchedDomainIdList();
+  return std::find(ids.begin(), ids.end(), m_domainId) != ids.end();
+}
+
+_dds_DomainParticipant* TestDomain::Participant() const {
+  if (!Watched()) {
+    ADD_FAILURE() << "domain " << m_domainId << " is not watched";
+    return nullptr;
+  }
+  // The Monitor holds the participant while the domain is watched; this
+  // handle only finds it.
+  ParticipantRef ref = ParticipantManager::GetInstance()->GetParticipant(m_domainId);
+  _dds_DataReader* reader = ref.GetBuiltinReader("dds_DomainParticipantDescription");
+  if (reader == nullptr) {
+    ADD_FAILURE() << "no monitoring participant in domain " << m_domainId;
+    return nullptr;
+  }
+  return dds_Subscriber_get_participant(dds_DataReader_get_subscriber(reader));
+}
+
+void TestDomain::AddParticipant(Guid const& participant, std::string const& userData, std::array<uint8_t, 4> ip) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  dds_ParticipantBuiltinTopicData data{};
+  std::memcpy(data.key.value, participant.prefix, sizeof participant.prefix);
+  data.user_data = UserData(userData);
+  dds_RemoteParticipantRecord record{};
+  record.magic = dds_REMOTE_PARTICIPANT_RECORD_MAGIC;
+  std::memcpy(record.ipv4, ip.data(), sizeof record.ipv4);
+  std::memcpy(&record.guid, &participant, sizeof record.guid);
+  const auto handle = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&record));
+  record.handle = handle;
+  OnWorkerThread([&] { App().GetMonitor().OnRemoteParticipantChanged(p, data, handle); });
+}
+
+void TestDomain::DisposeParticipant(Guid const& participant, std::string const& userData) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  dds_ParticipantBuiltinTopicData data{};
+  std::memcpy(data.key.value, participant.prefix, sizeof participant.prefix);
+  data.user_data = UserData(userData);
+  OnWorkerThread([&] { App().GetMonitor().OnRemoteParticipantChanged(p, data, 0); });
+}
+
+void TestDomain::AddWriter(Endpoint const& writer) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  std::vector<std::string> names;
+  std::vector<char*> pointers;
+  const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
+  OnWorkerThread([&] { App().GetMonitor().OnRemotePublicationChanged(p, data, 1); });
+}
+
+void TestDomain::DisposeWriter(Endpoint const& writer) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  std::vector<std::string> names;
+  std::vector<char*> pointers;
+  const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
+  OnWorkerThread([&] { App().GetMonitor().OnRemotePublicationChanged(p, data, 0); });
+}
+
+void TestDomain::AddReader(Endpoint const& reader) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  std::vector<std::string> names;
+  std::vector<char*> pointers;
+  const auto data = EndpointData<dds_SubscriptionBuiltinTopicData>(reader, names, pointers);
+  OnWorkerThread([&] { App().GetMonitor().OnRemoveSubscriptionChanged(p, data, 1); });
+}
+
+void TestDomain::DisposeReader(Endpoint const& reader) {
+  _dds_DomainParticipant* p = Participant();
+  if (p == nullptr) return;
+  std::vector<std::string> names;
+  std::vector<char*> pointers;
+  const auto data = EndpointData<dds_SubscriptionBuiltinTopicData>(reader, names, pointers);
+  OnWorkerThread([&] { App().GetMonitor().OnRemoveSubscriptionChanged(p, data, 0); });
+}
+
+void TestDomain::DescribeParticipant(Guid const& participant, uint32_t processId, std::string const& userData,
+                                     bool autoenable) {
+  DDSMonitoring_DomainParticipantDescription record;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(record.guid_prefix, participant.prefix, sizeof record.guid_prefix);
+  record.domain_id = m_domainId;
+  record.process_id = processId;
+  record.user_data = UserData(userData);
+  record.entity_factory.autoenable_created_entities = autoenable;
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+void TestDomain::DescribeWriter(Endpoint const& writer, std::string const& metaString, dds_DataWriterQos const& qos) {
+  DDSMonitoring_DataWriterDescription record;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(&record.guid, &writer.guid, sizeof record.guid);
+  std::memcpy(&record.participant_guid, &writer.guid, sizeof record.participant_guid);
+  record.participant_guid.entity_id = 0;
+  record.domain_id = m_domainId;
+  record.topic_name = writer.topicName.c_str();
+  record.type_name = writer.typeName.c_str();
+  record.meta_string = metaString.c_str();
+  std::memcpy(&record.qos, &qos, sizeof record.qos);
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+void TestDomain::DescribeReader(Endpoint const& reader, std::string const& metaString, dds_DataReaderQos const& qos) {
+  DDSMonitoring_DataReaderDescription record;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(&record.guid, &reader.guid, sizeof record.guid);
+  std::memcpy(&record.participant_guid, &reader.guid, sizeof record.participant_guid);
+  record.participant_guid.entity_id = 0;
+  record.domain_id = m_domainId;
+  record.topic_name = reader.topicName.c_str();
+  record.type_name = reader.typeName.c_str();
+  record.meta_string = metaString.c_str();
+  std::memcpy(&record.qos, &qos, sizeof record.qos);
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+void TestDomain::WriterStatistics(Guid const& writer, DDSMonitoring_SimpleDataWriterEntityStatistics record) {
+  std::memcpy(&record.guid, &writer, sizeof record.guid);
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+void TestDomain::ReaderStatistics(Guid const& reader, DDSMonitoring_SimpleDataReaderEntityStatistics record) {
+  std::memcpy(&record.guid, &reader, sizeof record.guid);
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+void TestDomain::ParticipantStatistics(Guid const& participant,
+                                       DDSMonitoring_SimpleDomainParticipantEntityStatistics record) {
+  std::memcpy(record.guid_prefix, participant.prefix, sizeof record.guid_prefix);
+  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+}
+
+}  // namespace guitest
