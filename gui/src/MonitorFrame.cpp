@@ -4,12 +4,14 @@
 #include "ConfigDialog.h"
 #include "DataCaptureManager.h"
 #include "EndpointInfo.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "GuidTreeItemData.h"
 #include "Monitor.h"
 #include "NewStartPage.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
+#include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
 #include "ReaderInfo.h"
 #include "TreeNodeData.h"
@@ -257,6 +259,17 @@ wxString ParticipantLabel(const ParticipantInfo& participant) {
 }
 
 bool IsDisposedShown() { return wxGetApp().IsDisposedEntitiesShown(); }
+
+// "/namespace/name" when the user data names the participant, else its GUID
+// prefix text. The caller holds the entity lock.
+wxString ParticipantDisplayName(const ParticipantInfo& participant) {
+  wxString namespaceName;
+  wxString name;
+  if (GetUserDataToName(participant.GetQos().user_data, &namespaceName, &name)) {
+    return wxString::Format("/%s/%s", namespaceName, name);
+  }
+  return GuidPrefixToStr(participant.m_guid);
+}
 
 }  // namespace
 
@@ -555,9 +568,39 @@ void MonitorFrame::ClosePagesWhoseSubjectHasGone(const std::vector<int>& domainI
   }
 }
 
-bool MonitorFrame::IsPageSubjectGone(wxWindow*, const std::vector<int>&,
-                                     const std::vector<std::shared_ptr<EntityInfo>>&) const {
+bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>&,
+                                     const std::vector<std::shared_ptr<EntityInfo>>& entities) const {
+  // A participant page stays while its record is in the registry, disposed
+  // or not.
+  if (const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page)) {
+    const EntityInfo* record = participantPage->GetParticipantInfo().get();
+    return std::none_of(entities.begin(), entities.end(),
+                        [record](const std::shared_ptr<EntityInfo>& entity) { return entity.get() == record; });
+  }
   return false;
+}
+
+void MonitorFrame::ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant) {
+  if (!participant) return;
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    const auto* page = dynamic_cast<const ParticipantStatusPanel*>(m_entityNotebook->GetPage(i));
+    if (page && page->GetParticipantInfo() && page->GetParticipantInfo()->m_guid == participant->m_guid) {
+      m_entityNotebook->SetSelection(i);
+      return;
+    }
+  }
+  wxString displayName;
+  {
+    auto lock = Monitor::GetInstance().LockEntities();
+    displayName = ParticipantDisplayName(*participant);
+  }
+  auto* page = new ParticipantStatusPanel(m_entityNotebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxTAB_TRAVERSAL, "panel");
+  page->SetName(displayName);
+  page->SetClientObject(new GuidClientData(participant->m_guid));
+  page->SetParticipantInfo(participant);
+  page->SetMonitor(Monitor::GetInstance());
+  m_entityNotebook->AddPage(page, "Participant[" + displayName + "]", true, wxNullBitmap);
 }
 
 void MonitorFrame::ClosePage(wxWindow* page) {
@@ -706,6 +749,13 @@ void MonitorFrame::OnEntityNotebookPageChanged(wxAuiNotebookEvent& event) {
   if (!page) return;
   // Only a participant page makes its participant the selected entity;
   // every other page changes nothing.
+  const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page);
+  if (!participantPage || !participantPage->GetParticipantInfo()) return;
+  const Guid guid = participantPage->GetParticipantInfo()->m_guid;
+  m_selectedEntity = participantPage->GetParticipantInfo();
+  UpdateEntityStatus(guid);
+  SetFocused(m_entityTreeByDomain, guid);
+  SetFocused(m_entityTreeByIp, guid);
 }
 
 void MonitorFrame::OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event) {

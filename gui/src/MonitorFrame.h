@@ -45,6 +45,9 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the participant, or opens it.
+  void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
+
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.
   wxString UpdateCapturedData(const CapturedData& data);
