@@ -76,7 +76,7 @@ class AcceptReliable : public wxModalDialogHook {
 protected:
   int Enter(wxDialog* dialog) override {
     for (wxWindow* child : dialog->GetChildren()) {
-      if (auto* choice = wxDynamicCast(child, wxChoice)) {
+      if (auto* choice = dynamic_cast<wxChoice*>(child)) {
         choice->SetSelection(1);  // the first choice is the reliability
         break;
       }
