@@ -34,7 +34,11 @@ PageFrame::PageFrame(int domainId, const wxString& topic, const wxString& type) 
   frame->Show();
 }
 
-PageFrame::~PageFrame() { frame->Destroy(); }
+PageFrame::~PageFrame() {
+  // The page goes now, while the Monitor it is subscribed to surely exists.
+  delete page;
+  frame->Destroy();
+}
 
 void PageFrame::ClosePage() {
   delete page;
