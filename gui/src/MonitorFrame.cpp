@@ -16,6 +16,7 @@
 #include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
 #include "ReaderInfo.h"
+#include "TopicStatusPanel.h"
 #include "TreeNodeData.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
@@ -585,6 +586,19 @@ bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>& dom
                                      const std::vector<std::shared_ptr<EntityInfo>>& entities) const {
   if (const auto* domainPage = dynamic_cast<const DomainStatusPanel*>(page)) {
     return std::find(domainIds.begin(), domainIds.end(), domainPage->GetDomainId()) == domainIds.end();
+  }
+  // A topic page stays while its domain is watched and a live user-defined
+  // endpoint of a registered participant uses its topic (the topic set).
+  if (const auto* topicPage = dynamic_cast<const TopicStatusPanel*>(page)) {
+    const int domainId = topicPage->GetDomainId();
+    if (std::find(domainIds.begin(), domainIds.end(), domainId) == domainIds.end()) return true;
+    return std::none_of(m_topicSet.begin(), m_topicSet.end(), [topicPage, domainId](const auto& entry) {
+      const std::string& topic = std::get<1>(entry);
+      const std::string& type = std::get<2>(entry);
+      return std::get<0>(entry) == domainId &&
+             wxString::FromUTF8(topic.data(), topic.size()) == topicPage->GetTopicName() &&
+             wxString::FromUTF8(type.data(), type.size()) == topicPage->GetTypeName();
+    });
   }
   // A participant page stays while its record is in the registry, disposed
   // or not.
