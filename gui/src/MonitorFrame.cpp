@@ -1,15 +1,18 @@
 #include "MonitorFrame.h"
 
 #include "CapturedData.h"
+#include "CapturedDataListDialog.h"
 #include "ConfigDialog.h"
 #include "DataCaptureManager.h"
 #include "EndpointInfo.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "GuidTreeItemData.h"
 #include "Monitor.h"
 #include "NewStartPage.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
+#include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
 #include "ReaderInfo.h"
 #include "TreeNodeData.h"
@@ -258,6 +261,17 @@ wxString ParticipantLabel(const ParticipantInfo& participant) {
 
 bool IsDisposedShown() { return wxGetApp().IsDisposedEntitiesShown(); }
 
+// "/namespace/name" when the user data names the participant, else its GUID
+// prefix text. The caller holds the entity lock.
+wxString ParticipantDisplayName(const ParticipantInfo& participant) {
+  wxString namespaceName;
+  wxString name;
+  if (GetUserDataToName(participant.GetQos().user_data, &namespaceName, &name)) {
+    return wxString::Format("/%s/%s", namespaceName, name);
+  }
+  return GuidPrefixToStr(participant.m_guid);
+}
+
 }  // namespace
 
 // clang-format off
@@ -265,6 +279,7 @@ wxBEGIN_EVENT_TABLE(MonitorFrame, MonitorFrameBase)
   EVT_AUINOTEBOOK_PAGE_CHANGED(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNotebookPageChanged)
   EVT_AUINOTEBOOK_TAB_RIGHT_UP(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNoteBookContextMenu)
   EVT_MENU(wxID_PREFERENCES, MonitorFrame::OnConfigToolClicked)
+  EVT_MENU(ID_CAPTURED_DATA_TOOL, MonitorFrame::OnCapturedDataToolClicked)
   EVT_MENU(ID_ENTITY_TREE_TOOL, MonitorFrame::OnEntityTreeToolClicked)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -555,9 +570,39 @@ void MonitorFrame::ClosePagesWhoseSubjectHasGone(const std::vector<int>& domainI
   }
 }
 
-bool MonitorFrame::IsPageSubjectGone(wxWindow*, const std::vector<int>&,
-                                     const std::vector<std::shared_ptr<EntityInfo>>&) const {
+bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>&,
+                                     const std::vector<std::shared_ptr<EntityInfo>>& entities) const {
+  // A participant page stays while its record is in the registry, disposed
+  // or not.
+  if (const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page)) {
+    const EntityInfo* record = participantPage->GetParticipantInfo().get();
+    return std::none_of(entities.begin(), entities.end(),
+                        [record](const std::shared_ptr<EntityInfo>& entity) { return entity.get() == record; });
+  }
   return false;
+}
+
+void MonitorFrame::ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant) {
+  if (!participant) return;
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    const auto* page = dynamic_cast<const ParticipantStatusPanel*>(m_entityNotebook->GetPage(i));
+    if (page && page->GetParticipantInfo() && page->GetParticipantInfo()->m_guid == participant->m_guid) {
+      m_entityNotebook->SetSelection(i);
+      return;
+    }
+  }
+  wxString displayName;
+  {
+    auto lock = Monitor::GetInstance().LockEntities();
+    displayName = ParticipantDisplayName(*participant);
+  }
+  auto* page = new ParticipantStatusPanel(m_entityNotebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxTAB_TRAVERSAL, "panel");
+  page->SetName(displayName);
+  page->SetClientObject(new GuidClientData(participant->m_guid));
+  page->SetParticipantInfo(participant);
+  page->SetMonitor(Monitor::GetInstance());
+  m_entityNotebook->AddPage(page, "Participant[" + displayName + "]", true, wxNullBitmap);
 }
 
 void MonitorFrame::ClosePage(wxWindow* page) {
@@ -706,6 +751,13 @@ void MonitorFrame::OnEntityNotebookPageChanged(wxAuiNotebookEvent& event) {
   if (!page) return;
   // Only a participant page makes its participant the selected entity;
   // every other page changes nothing.
+  const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page);
+  if (!participantPage || !participantPage->GetParticipantInfo()) return;
+  const Guid guid = participantPage->GetParticipantInfo()->m_guid;
+  m_selectedEntity = participantPage->GetParticipantInfo();
+  UpdateEntityStatus(guid);
+  SetFocused(m_entityTreeByDomain, guid);
+  SetFocused(m_entityTreeByIp, guid);
 }
 
 void MonitorFrame::OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event) {
@@ -800,4 +852,28 @@ bool MonitorFrame::CheckCaptureStorage(
   const bool exclusive = writer.GetSedp().ownership.kind == dds_EXCLUSIVE_OWNERSHIP_QOS;
   return writer.GetTopicName() == std::get<0>(capture) && writer.GetTypeName() == std::get<1>(capture) &&
          std::get<3>(capture) == exclusive;
+}
+
+void MonitorFrame::OnCapturedDataToolClicked(wxCommandEvent&) {
+  VaduzEdiMonitorApp& app = wxGetApp();
+  CapturedDataListDialog dialog(this, wxID_ANY, "Data capture");
+  const wxSize size = app.GetSizeCapturedDataDialog();
+  if (size.x > 0 && size.y > 0) dialog.SetSize(FromDIP(size));
+  auto* sampleList = dynamic_cast<wxDataViewListCtrl*>(dialog.FindWindow(CapturedDataListDialogBase::ID_DATA_LIST));
+  const int widths[] = {app.GetWidthCapturedDataDialogTopicCol(), app.GetWidthCapturedDataDialogGuidCol(),
+                        app.GetWidthCapturedDataDialogSeqCol()};
+  if (sampleList != nullptr && sampleList->GetColumnCount() >= 3) {
+    for (unsigned int i = 0; i < 3; ++i) {
+      if (widths[i] > 0) sampleList->GetColumn(i)->SetWidth(FromDIP(widths[i]));
+    }
+  }
+
+  dialog.ShowModal();
+
+  app.SetSizeCapturedDataDialog(ToDIP(dialog.GetSize()));
+  if (sampleList != nullptr && sampleList->GetColumnCount() >= 3) {
+    app.SetWidthCapturedDataDialogTopicCol(ToDIP(sampleList->GetColumn(0)->GetWidth()));
+    app.SetWidthCapturedDataDialogGuidCol(ToDIP(sampleList->GetColumn(1)->GetWidth()));
+    app.SetWidthCapturedDataDialogSeqCol(ToDIP(sampleList->GetColumn(2)->GetWidth()));
+  }
 }

@@ -45,6 +45,9 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the participant, or opens it.
+  void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
+
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.
   wxString UpdateCapturedData(const CapturedData& data);
@@ -84,6 +87,11 @@ protected:
   void OnEntityNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event);
   void OnConfigToolClicked(wxCommandEvent& event);
+  // Opens the captured-data dialog with its remembered size and sample-list
+  // column widths and remembers them again when it closes. Both are kept in
+  // device-independent pixels, so they do not change between openings on a
+  // scaled display.
+  void OnCapturedDataToolClicked(wxCommandEvent& event);
   void OnEntityTreeToolClicked(wxCommandEvent& event);
 
   void AssignWriterStatus(std::shared_ptr<WriterInfo> const& writer);
