@@ -1,5 +1,7 @@
 #include "DomainStatusPanelUi.h"
 
+#include <cstdio>
+
 #include "EndpointInfo.h"
 #include "EntityReadLock.h"
 #include "GenerateTopicKey.h"
@@ -38,12 +40,12 @@ void DomainStatusPanelUi::AddParticipant(const std::shared_ptr<ParticipantInfo>&
     EntityReadLock lock = Monitor::GetInstance().LockEntities();
     wxString namespaceName, name;
     if (GetUserDataToName(participant->GetQos().user_data, &namespaceName, &name)) {
-      displayName = wxString::Format("/%s/%s", namespaceName, name);
+      displayName = "/" + namespaceName + "/" + name;
     } else {
       displayName = GuidPrefixToStr(participant->m_guid);
     }
   }
-  const GraphicalViewNode node = m_graphicalView->AddNode(wxString::Format("DP[%s]", displayName), 0);
+  const GraphicalViewNode node = m_graphicalView->AddNode("DP[" + displayName + "]", 0);
   m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(participant.get()));
   m_nodes.emplace(participant->m_guid, node);
 }
@@ -64,8 +66,11 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   auto parent = m_nodes.find(participantGuid);
   if (parent == m_nodes.end() || !parent->second.IsOk()) return;
 
-  const wxString label = wxString::Format(isWriter ? "DW[%08X]" : "DR[%08X]", guid.entityId);
-  const GraphicalViewNode node = m_graphicalView->AddNode(label, 0, parent->second);
+  // The toolkit's formatting costs tens of microseconds a call; a domain
+  // page is filled with thousands of these.
+  char label[16];
+  std::snprintf(label, sizeof label, isWriter ? "DW[%08X]" : "DR[%08X]", static_cast<unsigned>(guid.entityId));
+  const GraphicalViewNode node = m_graphicalView->AddNode(wxString::FromAscii(label), 0, parent->second);
   if (!node.IsOk()) return;
   m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(endpoint.get()));
   m_nodes.emplace(guid, node);

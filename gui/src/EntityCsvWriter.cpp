@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "EndpointInfo.h"
 #include "EntityInfo.h"
@@ -113,9 +114,14 @@ const char* const RELIABILITY_KIND_ARRAY[] = {"", "BEST_EFFORT", "RELIABLE"};
 const char* const DESTINATION_ORDER_KIND_ARRAY[] = {"BY_RECEPTION_TIMESTAMP", "BY_SOURCE_TIMESTAMP"};
 const char* const OWNERSHIP_KIND_ARRAY[] = {"SHARED", "EXCLUSIVE"};
 
-template <std::size_t N>
-std::string Label(const char* const (&table)[N], int value) {
-  // A kind comes from a remote peer: anything outside the table is empty.
+// A kind comes from a remote peer and may hold any 32-bit value, which its
+// enumeration cannot represent: read the stored bytes, and give anything
+// outside the table the empty label.
+template <std::size_t N, class Kind>
+std::string Label(const char* const (&table)[N], const Kind& kind) {
+  static_assert(sizeof(Kind) == sizeof(std::int32_t), "kinds are 32-bit");
+  std::int32_t value = 0;
+  std::memcpy(&value, &kind, sizeof value);
   if (value < 0 || static_cast<std::size_t>(value) >= N) return std::string();
   return table[value];
 }

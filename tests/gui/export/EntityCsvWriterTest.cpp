@@ -338,15 +338,17 @@ TEST(EntityCsvWriterTest, ReaderLineLeavesTheWriterOnlyCellsEmpty) {
 TEST(EntityCsvWriterTest, KindsOutsideTheirTablesGiveEmptyCells) {
   auto writer = MakeWriter();
   dds_PublicationBuiltinTopicData s = WriterSedp();
-  const int bad[] = {-1, 4, 7, 0x7FFFFFFF};
+  const int32_t bad[] = {-1, 4, 7, 0x7FFFFFFF};
   for (int value : bad) {
     SCOPED_TRACE(value);
-    s.durability.kind = static_cast<dds_DurabilityQosPolicyKind>(value);
-    s.durability_service.history_kind = static_cast<dds_HistoryQosPolicyKind>(value);
-    s.liveliness.kind = static_cast<dds_LivelinessQosPolicyKind>(value);
-    s.reliability.kind = static_cast<dds_ReliabilityQosPolicyKind>(value);
-    s.ownership.kind = static_cast<dds_OwnershipQosPolicyKind>(value);
-    s.destination_order.kind = static_cast<dds_DestinationOrderQosPolicyKind>(value);
+    // Stored as the bytes a remote peer sends: the enumerations cannot hold
+    // such values.
+    std::memcpy(&s.durability.kind, &value, 4);
+    std::memcpy(&s.durability_service.history_kind, &value, 4);
+    std::memcpy(&s.liveliness.kind, &value, 4);
+    std::memcpy(&s.reliability.kind, &value, 4);
+    std::memcpy(&s.ownership.kind, &value, 4);
+    std::memcpy(&s.destination_order.kind, &value, 4);
     writer->SetSedp(s);
     const std::vector<std::string> c = Cells(*writer);
     for (int col : {DURABILITY, DS_HISTORY_KIND, LIVELINESS_KIND, RELIABILITY_KIND, OWNERSHIP, DESTINATION_ORDER}) {
