@@ -801,7 +801,15 @@ const GuidTreeItemData* GuidDataOf(wxTreeEvent& event) {
 void MonitorFrame::OnEntityTreeSelectionChanged(wxTreeEvent& event) {
   const GuidTreeItemData* data = GuidDataOf(event);
   if (!data) return;  // an address node
-  if (IsDomainNodeGuid(data->m_guid)) ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+  if (IsDomainNodeGuid(data->m_guid)) {
+    ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+    return;
+  }
+  // A participant node: its page, while the record is in the registry.
+  if (auto participant = std::dynamic_pointer_cast<ParticipantInfo>(
+          Monitor::GetInstance().FindEntityByGuid(data->m_guid))) {
+    ShowParticipantPage(participant);
+  }
 }
 
 void MonitorFrame::OnEntityTreeRequestedMenu(wxTreeEvent& event) {
@@ -817,7 +825,33 @@ void MonitorFrame::OnEntityTreeRequestedMenu(wxTreeEvent& event) {
 
 void MonitorFrame::OnTopicTreeItemActivated(wxTreeEvent& event) {
   const GuidTreeItemData* data = GuidDataOf(event);
-  if (data && IsDomainNodeGuid(data->m_guid)) ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+  if (data && IsDomainNodeGuid(data->m_guid)) {
+    ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+    return;
+  }
+  auto* tree = dynamic_cast<wxTreeCtrl*>(event.GetEventObject());
+  const wxTreeItemId item = event.GetItem();
+  if (!tree || !item.IsOk()) return;
+  const auto* topic = dynamic_cast<const TreeNodeData<TopicEntry>*>(tree->GetItemData(item));
+  if (!topic) return;
+  ShowTopicPage(std::get<0>(topic->m_value), std::get<1>(topic->m_value), std::get<2>(topic->m_value));
+}
+
+void MonitorFrame::ShowTopicPage(int domainId, const std::string& topicName, const std::string& typeName) {
+  // Names that are not valid UTF-8 read as empty texts.
+  const wxString topic = wxString::FromUTF8(topicName.data(), topicName.size());
+  const wxString type = wxString::FromUTF8(typeName.data(), typeName.size());
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    const auto* page = dynamic_cast<const TopicStatusPanel*>(m_entityNotebook->GetPage(i));
+    if (page && page->GetDomainId() == domainId && page->GetTopicName() == topic && page->GetTypeName() == type) {
+      m_entityNotebook->SetSelection(i);
+      return;
+    }
+  }
+  const wxString label = wxString::Format("%d/%s [ %s ]", domainId, topic, type);
+  auto* page = new TopicStatusPanel(m_entityNotebook, wxID_ANY, domainId, topic, type);
+  page->SetName(label);
+  m_entityNotebook->AddPage(page, label, true);
 }
 
 void MonitorFrame::OnToolAddDomainClicked(wxCommandEvent&) {

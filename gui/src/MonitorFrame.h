@@ -49,6 +49,8 @@ public:
   void ShowDomainPage(int domainId);
   // Selects the page of the participant, or opens it.
   void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
+  // Selects the page of the topic (names as UTF-8 bytes), or opens it.
+  void ShowTopicPage(int domainId, const std::string& topicName, const std::string& typeName);
 
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.

@@ -212,6 +212,40 @@ TEST_F(DomainCommandsTest, DomainNodesOfBothTreesOpenOneDomainPage) {
   EXPECT_FALSE(MenuHookRan());
 }
 
+TEST_F(DomainCommandsTest, ParticipantAndTopicNodesOpenTheirPagesOnce) {
+  guitest::TestDomain domain(13);
+  ASSERT_TRUE(domain.Watched());
+  domain.AddParticipant(guitest::MakeGuid(4), "name=talker;namespace=/demo;");
+  domain.AddWriter({guitest::MakeGuid(4, guitest::UserWriterId(1)), "Chatter", "demo::Msg", {}});
+  domain.AddWriter({guitest::MakeGuid(4, guitest::UserWriterId(2)), "Chatter", "demo::Other", {}});
+  Monitor& monitor = Monitor::GetInstance();
+  m_frame->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+
+  wxTreeCtrl* byDomain = m_frame->m_entityTreeByDomain;
+  const wxTreeItemId participantNode = Children(byDomain, Children(byDomain, byDomain->GetRootItem())[0])[0];
+  Activate(byDomain, participantNode);
+  Activate(byDomain, participantNode);
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Participant[/demo/talker]"}));
+
+  // Two types of one topic name: two pages, each opened once.
+  wxTreeCtrl* topics = m_frame->m_topicTree;
+  const std::vector<wxTreeItemId> topicNodes = Children(topics, Children(topics, topics->GetRootItem())[0]);
+  ASSERT_EQ(topicNodes.size(), 2u);
+  Activate(topics, topicNodes[0]);
+  Activate(topics, topicNodes[1]);
+  m_frame->m_entityNotebook->SetSelection(0);
+  Activate(topics, topicNodes[0]);
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Participant[/demo/talker]",
+                                                  "13/Chatter [ demo::Msg ]", "13/Chatter [ demo::Other ]"}));
+  EXPECT_EQ(SelectedTab(), "13/Chatter [ demo::Msg ]");
+
+  // A participant that has left the registry opens nothing.
+  ASSERT_TRUE(monitor.StopMonitoring(13));
+  m_frame->m_entityNotebook->SetSelection(0);
+  Activate(byDomain, participantNode);
+  EXPECT_EQ(SelectedTab(), "New Start");
+}
+
 TEST_F(DomainCommandsTest, RemoveFromTheDomainMenuStopsWatchingAndClosesThePage) {
   guitest::TestDomain kept(21);
   guitest::TestDomain removed(22);
