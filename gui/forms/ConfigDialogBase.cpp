@@ -35,8 +35,8 @@ bool ConfigDialogBase::Create(wxWindow* parent, int id, const wxString& title, c
       new wxStaticBoxSizer(new wxStaticBox(capturePanel, wxID_ANY, "minimum_separation (millisecond)"),
                            wxVERTICAL);
   m_minimumSeparationSpinCtrl =
-      new wxSpinCtrl(separationSizer->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                     wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000000, 0);
+      new MinimumSeparationSpinCtrl(separationSizer->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000000, 0);
   separationSizer->Add(m_minimumSeparationSpinCtrl, 0, wxALL | wxEXPAND, 6);
   m_minimumSeparationText = new wxStaticText(
       separationSizer->GetStaticBox(), wxID_ANY,
