@@ -257,3 +257,21 @@ TEST_F(ConfigDialogTest, TypedTextThatIsNotANumberKeepsThePreviousValue) {
   EXPECT_EQ(dialog.GetTimeBasedFilter().count(), 251);
   dialog.Hide();
 }
+
+// The box of the minimum separation is wide enough for its label, with room
+// for the frame's margins on both sides (a narrower box cut the label off).
+TEST_F(ConfigDialogTest, TheMinimumSeparationBoxLabelIsNotCut) {
+  ConfigDialog dialog(m_frame, -1);
+  dialog.GetBookCtrl()->SetSelection(1);
+  dialog.Show();
+  guitest::Pump();
+  auto* box = FindChild<wxStaticBox>(&dialog);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetLabel(), "minimum_separation (millisecond)");
+  const int labelWidth = box->GetTextExtent(box->GetLabel()).x;
+  EXPECT_GE(box->GetSize().x, labelWidth + box->FromDIP(16));
+  // The box stands inside its page.
+  const wxRect page = box->GetParent()->GetClientRect();
+  EXPECT_TRUE(page.Contains(box->GetRect())) << box->GetRect().width << " in " << page.width;
+  dialog.Hide();
+}

@@ -137,9 +137,9 @@ TEST_F(CaptureBrokerTest, TheCaptureReaderQosFollowsTheArgumentsAndTheFilterSett
 
 TEST_F(CaptureBrokerTest, WithoutAMetaStringNothingStarts) {
   const auto before = guitest::App().GetStorageIdList();
-  const CaptureStorageId id = guitest::App().StartCapture(41, kTopic, "captest::Point", "", dds_RELIABLE_RELIABILITY_QOS,
-                                                          dds_VOLATILE_DURABILITY_QOS, dds_SHARED_OWNERSHIP_QOS,
-                                                          nullptr);
+  const CaptureStorageId id =
+      guitest::App().StartCapture(41, kTopic, "captest::Point", "", dds_RELIABLE_RELIABILITY_QOS,
+                                  dds_VOLATILE_DURABILITY_QOS, dds_SHARED_OWNERSHIP_QOS, nullptr);
   EXPECT_TRUE(id.IsNone());
   EXPECT_EQ(guitest::App().GetStorageIdList().size(), before.size());
   // A negative domain id gives the none id too.
