@@ -337,6 +337,17 @@ wxString GraphicalView::GetTopicLabel(const GraphicalViewTopic& handle) const {
   return topic ? topic->label : wxString();
 }
 
+int GraphicalView::GetNodeLinkKind(const GraphicalViewNode& handle) const {
+  Node* node = FindNode(handle);
+  return node && node->link ? node->link->kind : 0;
+}
+
+GraphicalViewTopic GraphicalView::GetNodeLinkTopic(const GraphicalViewNode& handle) const {
+  Node* node = FindNode(handle);
+  if (!node || !node->link) return GraphicalViewTopic();
+  return GraphicalViewTopic(node->link->topic, node->link->topic->serial);
+}
+
 wxRect GraphicalView::GetNodeRect(const GraphicalViewNode& handle) const {
   Node* node = FindNode(handle);
   if (!node) return wxRect();
@@ -378,6 +389,61 @@ wxSize GraphicalView::DoGetVirtualSize() const {
 int GraphicalView::GetScrollRange(int orient) const {
   EnsureLayout();
   return wxScrolled<wxWindow>::GetScrollRange(orient);
+}
+
+int GraphicalView::GetScrollPos(int orient) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetScrollPos(orient);
+}
+
+int GraphicalView::GetScrollThumb(int orient) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetScrollThumb(orient);
+}
+
+void GraphicalView::GetScrollPixelsPerUnit(int* pixelsPerUnitX, int* pixelsPerUnitY) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::GetScrollPixelsPerUnit(pixelsPerUnitX, pixelsPerUnitY);
+}
+
+void GraphicalView::CalcScrolledPosition(int x, int y, int* xx, int* yy) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::CalcScrolledPosition(x, y, xx, yy);
+}
+
+wxPoint GraphicalView::CalcScrolledPosition(const wxPoint& pt) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::CalcScrolledPosition(pt);
+}
+
+void GraphicalView::CalcUnscrolledPosition(int x, int y, int* xx, int* yy) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::CalcUnscrolledPosition(x, y, xx, yy);
+}
+
+wxPoint GraphicalView::CalcUnscrolledPosition(const wxPoint& pt) const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::CalcUnscrolledPosition(pt);
+}
+
+wxSize GraphicalView::GetBestVirtualSize() const {
+  EnsureLayout();
+  return wxScrolled<wxWindow>::GetBestVirtualSize();
+}
+
+void GraphicalView::PrepareDC(wxDC& dc) {
+  EnsureLayout();
+  wxScrolled<wxWindow>::PrepareDC(dc);
+}
+
+void GraphicalView::DoGetViewStart(int* x, int* y) const {
+  EnsureLayout();
+  wxScrolled<wxWindow>::DoGetViewStart(x, y);
+}
+
+void GraphicalView::DoScroll(int x, int y) {
+  EnsureLayout();
+  wxScrolled<wxWindow>::DoScroll(x, y);
 }
 
 // ---------------------------------------------------------------------------

@@ -112,13 +112,31 @@ public:
   wxString GetNodeLabel(const GraphicalViewNode& node) const;
   int GetNodeFlags(const GraphicalViewNode& node) const;
   wxString GetTopicLabel(const GraphicalViewTopic& topic) const;
+  // The kind of the node's link (1 in, 2 out, 3 both) and its topic box;
+  // 0 and an empty handle when the node has no link.
+  int GetNodeLinkKind(const GraphicalViewNode& node) const;
+  GraphicalViewTopic GetNodeLinkTopic(const GraphicalViewNode& node) const;
   wxRect GetNodeRect(const GraphicalViewNode& node) const;
   wxPoint GetNodeTextPos(const GraphicalViewNode& node) const;
   wxRect GetTopicRect(const GraphicalViewTopic& topic) const;
   int GetBusLength() const;
 
   bool SetFont(const wxFont& font) override;
+
+  // Scrolling and geometry. A pending layout is done first, so that what
+  // the callers see never depends on whether the view has painted since the
+  // last change: Scroll(0, 40) right after adding nodes scrolls by the new
+  // extent, and positions are converted with the new scroll unit.
   int GetScrollRange(int orient) const override;
+  int GetScrollPos(int orient) const override;
+  int GetScrollThumb(int orient) const override;
+  void GetScrollPixelsPerUnit(int* pixelsPerUnitX, int* pixelsPerUnitY) const;
+  void CalcScrolledPosition(int x, int y, int* xx, int* yy) const;
+  wxPoint CalcScrolledPosition(const wxPoint& pt) const;
+  void CalcUnscrolledPosition(int x, int y, int* xx, int* yy) const;
+  wxPoint CalcUnscrolledPosition(const wxPoint& pt) const;
+  wxSize GetBestVirtualSize() const override;
+  void PrepareDC(wxDC& dc) override;
 
 protected:
   // Layout. Changes only mark the layout stale; EnsureLayout() runs
@@ -139,8 +157,11 @@ protected:
   Node* HitNodeTest(Node* node, const wxPoint& point, float scale);
   Node* FindOveredNode(const wxPoint& point, float scale);
 
-  // The scrolled extent is a result of the layout.
+  // The scrolled extent, the scroll position and scrolling are results of
+  // the layout or depend on it.
   wxSize DoGetVirtualSize() const override;
+  void DoGetViewStart(int* x, int* y) const override;
+  void DoScroll(int x, int y) override;
 
   // Event handlers.
   void OnPaint(wxPaintEvent& event);

@@ -1,12 +1,17 @@
 #include "MonitorFrame.h"
 
+#include "CapturedData.h"
+#include "ConfigDialog.h"
+#include "DataCaptureManager.h"
 #include "EndpointInfo.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "GuidTreeItemData.h"
 #include "Monitor.h"
 #include "NewStartPage.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
+#include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
 #include "ReaderInfo.h"
 #include "TreeNodeData.h"
@@ -18,6 +23,7 @@
 #include <wx/event.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
@@ -254,7 +260,27 @@ wxString ParticipantLabel(const ParticipantInfo& participant) {
 
 bool IsDisposedShown() { return wxGetApp().IsDisposedEntitiesShown(); }
 
+// "/namespace/name" when the user data names the participant, else its GUID
+// prefix text. The caller holds the entity lock.
+wxString ParticipantDisplayName(const ParticipantInfo& participant) {
+  wxString namespaceName;
+  wxString name;
+  if (GetUserDataToName(participant.GetQos().user_data, &namespaceName, &name)) {
+    return wxString::Format("/%s/%s", namespaceName, name);
+  }
+  return GuidPrefixToStr(participant.m_guid);
+}
+
 }  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MonitorFrame, MonitorFrameBase)
+  EVT_AUINOTEBOOK_PAGE_CHANGED(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNotebookPageChanged)
+  EVT_AUINOTEBOOK_TAB_RIGHT_UP(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNoteBookContextMenu)
+  EVT_MENU(wxID_PREFERENCES, MonitorFrame::OnConfigToolClicked)
+  EVT_MENU(ID_ENTITY_TREE_TOOL, MonitorFrame::OnEntityTreeToolClicked)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 MonitorFrame::MonitorFrame(wxWindow* parent, wxWindowID id, const wxString& title) {
   Create(parent, id, title, wxDefaultPosition, wxSize(720, 480), wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL, "frame");
@@ -542,16 +568,59 @@ void MonitorFrame::ClosePagesWhoseSubjectHasGone(const std::vector<int>& domainI
   }
 }
 
-bool MonitorFrame::IsPageSubjectGone(wxWindow*, const std::vector<int>&,
-                                     const std::vector<std::shared_ptr<EntityInfo>>&) const {
+bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>&,
+                                     const std::vector<std::shared_ptr<EntityInfo>>& entities) const {
+  // A participant page stays while its record is in the registry, disposed
+  // or not.
+  if (const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page)) {
+    const EntityInfo* record = participantPage->GetParticipantInfo().get();
+    return std::none_of(entities.begin(), entities.end(),
+                        [record](const std::shared_ptr<EntityInfo>& entity) { return entity.get() == record; });
+  }
   return false;
 }
 
+void MonitorFrame::ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant) {
+  if (!participant) return;
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    const auto* page = dynamic_cast<const ParticipantStatusPanel*>(m_entityNotebook->GetPage(i));
+    if (page && page->GetParticipantInfo() && page->GetParticipantInfo()->m_guid == participant->m_guid) {
+      m_entityNotebook->SetSelection(i);
+      return;
+    }
+  }
+  wxString displayName;
+  {
+    auto lock = Monitor::GetInstance().LockEntities();
+    displayName = ParticipantDisplayName(*participant);
+  }
+  auto* page = new ParticipantStatusPanel(m_entityNotebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxTAB_TRAVERSAL, "panel");
+  page->SetName(displayName);
+  page->SetClientObject(new GuidClientData(participant->m_guid));
+  page->SetParticipantInfo(participant);
+  page->SetMonitor(Monitor::GetInstance());
+  m_entityNotebook->AddPage(page, "Participant[" + displayName + "]", true, wxNullBitmap);
+}
+
 void MonitorFrame::ClosePage(wxWindow* page) {
-  const int index = m_entityNotebook->GetPageIndex(page);
-  if (index != wxNOT_FOUND) m_entityNotebook->RemovePage(static_cast<size_t>(index));
+  const int index = page ? m_entityNotebook->GetPageIndex(page) : wxNOT_FOUND;
+  if (index == wxNOT_FOUND) return;
+  m_entityNotebook->RemovePage(static_cast<size_t>(index));
   page->Hide();
   wxTheApp->ScheduleForDestruction(page);
+}
+
+void MonitorFrame::ClosePagesOfTabGroup(wxWindow* page) {
+  wxAuiTabCtrl* tabs = nullptr;
+  int index = 0;
+  if (!page || !m_entityNotebook->FindTab(page, &tabs, &index) || !tabs) return;
+  std::vector<wxWindow*> pages;
+  const wxAuiNotebookPageArray& tabPages = tabs->GetPages();
+  for (size_t i = 0; i < tabPages.GetCount(); ++i) pages.push_back(tabPages.Item(i).window);
+  m_entityNotebook->Freeze();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) ClosePage(*it);
+  m_entityNotebook->Thaw();
 }
 
 void MonitorFrame::RefreshTreeByDomain(const std::vector<int>& domainIds,
@@ -663,4 +732,122 @@ void MonitorFrame::SetFocused(wxTreeCtrl* tree, const Guid& guid) {
   wxEventBlocker blocker(tree);
   if (!tree->IsSelected(found)) tree->SelectItem(found);
   tree->EnsureVisible(found);
+}
+
+void MonitorFrame::RefreshFromMonitor() {
+  Monitor& monitor = Monitor::GetInstance();
+  SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+}
+
+// ---------------------------------------------------------------------------
+// Pages and commands
+
+void MonitorFrame::OnEntityNotebookPageChanged(wxAuiNotebookEvent& event) {
+  const int selection = event.GetSelection();
+  if (selection < 0 || static_cast<size_t>(selection) >= m_entityNotebook->GetPageCount()) return;
+  wxWindow* page = m_entityNotebook->GetPage(static_cast<size_t>(selection));
+  if (!page) return;
+  // Only a participant page makes its participant the selected entity;
+  // every other page changes nothing.
+  const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page);
+  if (!participantPage || !participantPage->GetParticipantInfo()) return;
+  const Guid guid = participantPage->GetParticipantInfo()->m_guid;
+  m_selectedEntity = participantPage->GetParticipantInfo();
+  UpdateEntityStatus(guid);
+  SetFocused(m_entityTreeByDomain, guid);
+  SetFocused(m_entityTreeByIp, guid);
+}
+
+void MonitorFrame::OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event) {
+  // The notebook names the page whose tab was clicked.
+  const int selection = event.GetSelection();
+  if (selection < 0 || static_cast<size_t>(selection) >= m_entityNotebook->GetPageCount()) return;
+  // The page is remembered, not its index: queued work that runs while the
+  // menu is open may close pages.
+  const wxWeakRef<wxWindow> page(m_entityNotebook->GetPage(static_cast<size_t>(selection)));
+  if (!page) return;
+
+  wxMenu menu;
+  menu.Append(wxID_CLOSE, "Close Tab");
+  menu.Append(wxID_CLOSE_ALL, "Close All Tab");
+  menu.Bind(
+      wxEVT_MENU, [this, page](wxCommandEvent&) { ClosePage(page.get()); }, wxID_CLOSE);
+  menu.Bind(
+      wxEVT_MENU, [this, page](wxCommandEvent&) { ClosePagesOfTabGroup(page.get()); }, wxID_CLOSE_ALL);
+  m_entityNotebook->PopupMenu(&menu, m_entityNotebook->ScreenToClient(wxGetMousePosition()));
+}
+
+void MonitorFrame::OnConfigToolClicked(wxCommandEvent&) {
+  VaduzEdiMonitorApp& app = wxGetApp();
+  ConfigDialog dialog(this, wxID_ANY);
+  const bool builtinShown = app.IsBuiltinEntitiesShown();
+  const bool disposedShown = app.IsDisposedEntitiesShown();
+  dialog.SetTimeBasedFilter(app.GetTimeBasedFilter());
+  dialog.SetBuiltinEntitiesShown(builtinShown);
+  dialog.SetDisposedEntitiesShown(disposedShown);
+  if (dialog.ShowModal() != wxID_OK) return;
+
+  app.SetTimeBasedFilter(dialog.GetTimeBasedFilter());
+  app.SetBuiltinEntitiesShown(dialog.IsBuiltinEntitiesShown());
+  app.SetDisposedEntitiesShown(dialog.IsDisposedEntitiesShown());
+  if (dialog.IsBuiltinEntitiesShown() != builtinShown || dialog.IsDisposedEntitiesShown() != disposedShown) {
+    RefreshFromMonitor();
+  }
+}
+
+void MonitorFrame::OnEntityTreeToolClicked(wxCommandEvent&) {
+  VaduzEdiMonitorApp& app = wxGetApp();
+  const bool builtinShown = app.IsBuiltinEntitiesShown();
+  const bool disposedShown = app.IsDisposedEntitiesShown();
+  wxMenu menu;
+  menu.AppendCheckItem(ID_SHOW_BUILTIN_ENTITIES, "Show Builtin Entities");
+  menu.AppendCheckItem(ID_SHOW_DISPOSED_ENTITIES, "Show Disposed Entities");
+  menu.Check(ID_SHOW_BUILTIN_ENTITIES, builtinShown);
+  menu.Check(ID_SHOW_DISPOSED_ENTITIES, disposedShown);
+  // Choosing an item toggles its check mark and closes the menu.
+  PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+
+  const bool newBuiltinShown = menu.IsChecked(ID_SHOW_BUILTIN_ENTITIES);
+  const bool newDisposedShown = menu.IsChecked(ID_SHOW_DISPOSED_ENTITIES);
+  app.SetBuiltinEntitiesShown(newBuiltinShown);
+  app.SetDisposedEntitiesShown(newDisposedShown);
+  if (newBuiltinShown != builtinShown || newDisposedShown != disposedShown) RefreshFromMonitor();
+}
+
+// ---------------------------------------------------------------------------
+// Captured samples
+
+namespace {
+
+int AppendText(void* context, const char* text, int length) {
+  if (text && length > 0) static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
+  return 1;
+}
+
+}  // namespace
+
+wxString MonitorFrame::UpdateCapturedData(const CapturedData& data) {
+  DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
+  CaptureStorageDesc desc;
+  if (!store || !store->GetCaptureStorageDesc(data.GetStorageId(), &desc)) return wxString();
+  std::string text;
+  if (desc.typeSupport && data.GetRawData()) {
+    void* sample = dds_TypeSupport_deserialize(desc.typeSupport, data.GetRawData(), data.GetRawDataSize());
+    // Bytes that do not decode give no sample, and no text.
+    if (sample) {
+      cdr_dump_data_v2(dds_TypeSupport_get_cdr_meta(desc.typeSupport), sample, AppendText, &text, 3);
+      dds_TypeSupport_free(desc.typeSupport, sample);
+    }
+  }
+  dds_DataReaderQos_finalize(&desc.readerQos);
+  return wxString::FromUTF8(text.data(), text.size());
+}
+
+void MonitorFrame::UpdateCaptureStorage(const std::vector<CaptureStorageId>&) {}
+
+bool MonitorFrame::CheckCaptureStorage(
+    const std::tuple<std::string, std::string, int, bool, CaptureStorageId>& capture, const WriterInfo& writer) {
+  const bool exclusive = writer.GetSedp().ownership.kind == dds_EXCLUSIVE_OWNERSHIP_QOS;
+  return writer.GetTopicName() == std::get<0>(capture) && writer.GetTypeName() == std::get<1>(capture) &&
+         std::get<3>(capture) == exclusive;
 }

@@ -5,18 +5,28 @@
 
 #include "MonitorFrameBase.h"
 
+#include "CaptureStorageId.h"
 #include "Guid.h"
 #include "IpAddress.h"
+
+#include <wx/weakref.h>
 
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+class CapturedData;
 class EntityInfo;
 class ParticipantInfo;
 class ReaderInfo;
 class WriterInfo;
+
+// Ids of the entity trees' visibility menu.
+enum {
+  ID_SHOW_BUILTIN_ENTITIES = 7004,
+  ID_SHOW_DISPOSED_ENTITIES = 7005,
+};
 
 class MonitorFrame : public MonitorFrameBase {
 public:
@@ -35,6 +45,14 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the participant, or opens it.
+  void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
+
+  // Renders a captured sample as text through its capture's type support;
+  // empty when the capture is unknown or the sample does not decode.
+  wxString UpdateCapturedData(const CapturedData& data);
+  void UpdateCaptureStorage(const std::vector<CaptureStorageId>& ids);
+
 protected:
   // What a rebuild needs of one participant record, read under the engine's
   // entity lock.
@@ -52,8 +70,24 @@ protected:
   static void SetFocused(wxTreeCtrl* tree, const Guid& guid);
 
   // Removes a page from the notebook at once and destroys it later, when no
-  // handler of the page can be running any more.
+  // handler of the page can be running any more. A page that is no longer
+  // in the notebook is left alone.
   void ClosePage(wxWindow* page);
+  // Closes every page of the tab group that holds `page`; nothing when that
+  // page has left the notebook.
+  void ClosePagesOfTabGroup(wxWindow* page);
+
+  // True when the writer is on the topic and type of the capture entry and
+  // its ownership (from discovery) is exclusive exactly when the entry says
+  // so.
+  static bool CheckCaptureStorage(const std::tuple<std::string, std::string, int, bool, CaptureStorageId>& capture,
+                                  const WriterInfo& writer);
+
+  // Event handlers.
+  void OnEntityNotebookPageChanged(wxAuiNotebookEvent& event);
+  void OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event);
+  void OnConfigToolClicked(wxCommandEvent& event);
+  void OnEntityTreeToolClicked(wxCommandEvent& event);
 
   void AssignWriterStatus(std::shared_ptr<WriterInfo> const& writer);
   void AssignReaderStatus(std::shared_ptr<ReaderInfo> const& reader);
@@ -74,4 +108,8 @@ private:
   void RefreshTreeByDomain(const std::vector<int>& domainIds, const std::vector<ParticipantRow>& participants);
   void RefreshTreeByIp(const std::vector<ParticipantRow>& participants);
   void RefreshTopicTree(const std::vector<int>& domainIds);
+  // Rebuilds the trees from the engine, as after a change of what they show.
+  void RefreshFromMonitor();
+
+  wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,7 @@
 #include "VaduzEdiMonitorApp.h"
 
 #include "DataCaptureManager.h"
+#include "EntityCsvWriter.h"
 #include "EntityInfo.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
@@ -55,6 +56,8 @@ VaduzEdiMonitorApp::~VaduzEdiMonitorApp() {
 }
 
 Monitor& VaduzEdiMonitorApp::GetMonitor() { return Monitor::GetInstance(); }
+
+void VaduzEdiMonitorApp::SaveEntitiesAsFile(const wxString& path) { EntityCsvWriter::SaveRegistry(GetMonitor(), path); }
 
 wxString VaduzEdiMonitorApp::ResolveMiddlewareConfigPath() {
   wxString path;

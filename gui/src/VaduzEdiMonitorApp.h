@@ -43,6 +43,10 @@ public:
   int OnRun() override;
 
   Monitor& GetMonitor();
+
+  // Writes the entity registry as CSV to `path`; the operator sees a
+  // failure in a message box. GUI thread.
+  void SaveEntitiesAsFile(const wxString& path);
   // The capture store; null before start-up creates it and after shutdown.
   DataCaptureManager* GetDataCaptureManager() const { return m_dataCaptureManager.get(); }
 

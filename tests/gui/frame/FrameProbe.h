@@ -20,6 +20,7 @@
 class FrameProbe : public MonitorFrame {
 public:
   using MonitorFrame::MonitorFrame;
+  using MonitorFrame::CheckCaptureStorage;
   using MonitorFrame::ClosePage;
   using MonitorFrame::m_selectedEntity;
   using MonitorFrame::m_topicSet;

@@ -16,3 +16,20 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 void Pump(int rounds = 5);
 
 }  // namespace frametest
+
+#include <vector>
+
+class wxWindow;
+
+namespace frametest {
+
+// Arms a one-shot hook on the next pop-up menu that `window` shows: once the
+// menu is open, `during` runs inside its loop (as queued work of the
+// application does), then the keys are typed into the menu. The menu's
+// owner must not be destroyed before it opens.
+void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys);
+
+// True once the last armed hook has run.
+bool MenuHookRan();
+
+}  // namespace frametest

@@ -2,6 +2,7 @@
 // scrolled extent, with expected text extents taken from the view's own DC.
 #include <wx/dcclient.h>
 
+#include <functional>
 #include <random>
 
 #include "GraphViewFixture.h"
@@ -308,4 +309,71 @@ TEST_F(GraphicalViewLayoutTest, HiddenViewIsLaidOutOnAGeometryQuery) {
   EXPECT_FALSE(view->IsLayoutStale());
   hiddenFrame->Destroy();
   guitest::Pump();
+}
+
+// Right after a change the layout is still pending; the scrolling API must
+// not see that: scrolling uses the new extent at once.
+TEST_F(GraphicalViewLayoutTest, ScrollRightAfterAddingNodesScrolls) {
+  MakeView(wxSize(120, 60));
+  for (int i = 0; i < 40; ++i) m_view->AddNode(wxString::Format("DP[%d]", i), 0);
+  ASSERT_TRUE(m_view->IsLayoutStale());
+  m_view->Scroll(0, 40);
+  EXPECT_EQ(m_view->GetViewStart(), wxPoint(0, 40));
+  EXPECT_EQ(m_view->GetScrollPos(wxVERTICAL), 40);
+  EXPECT_EQ(m_view->CalcUnscrolledPosition(wxPoint(0, 0)), wxPoint(0, 320));
+  EXPECT_EQ(m_view->CalcScrolledPosition(wxPoint(0, 320)), wxPoint(0, 0));
+
+  for (int i = 0; i < 40; ++i) m_view->AddNode(wxString::Format("DP[more %d]", i), 0);
+  ASSERT_TRUE(m_view->IsLayoutStale());
+  m_view->Scroll(wxPoint(0, 80));
+  EXPECT_EQ(m_view->GetViewStart(), wxPoint(0, 80));
+}
+
+// Every scrolling or geometry entry point lays out a pending change first.
+TEST_F(GraphicalViewLayoutTest, ScrollingAndGeometryQueriesLayOutAPendingChange) {
+  struct Case {
+    const char* name;
+    std::function<void(ProbeView&)> call;
+  };
+  const Case cases[] = {
+      {"Scroll", [](ProbeView& v) { v.Scroll(0, 1); }},
+      {"Scroll(point)", [](ProbeView& v) { v.Scroll(wxPoint(0, 1)); }},
+      {"GetViewStart", [](ProbeView& v) { v.GetViewStart(); }},
+      {"GetScrollPos", [](ProbeView& v) { v.GetScrollPos(wxVERTICAL); }},
+      {"GetScrollThumb", [](ProbeView& v) { v.GetScrollThumb(wxVERTICAL); }},
+      {"GetScrollRange", [](ProbeView& v) { v.GetScrollRange(wxHORIZONTAL); }},
+      {"GetScrollPixelsPerUnit",
+       [](ProbeView& v) {
+         int x = 0, y = 0;
+         v.GetScrollPixelsPerUnit(&x, &y);
+         EXPECT_EQ(wxPoint(x, y), wxPoint(8, 8));
+       }},
+      {"CalcScrolledPosition", [](ProbeView& v) { v.CalcScrolledPosition(wxPoint(1, 1)); }},
+      {"CalcUnscrolledPosition", [](ProbeView& v) { v.CalcUnscrolledPosition(wxPoint(1, 1)); }},
+      {"CalcScrolledPosition(int)",
+       [](ProbeView& v) {
+         int x = 0, y = 0;
+         v.CalcScrolledPosition(1, 1, &x, &y);
+       }},
+      {"CalcUnscrolledPosition(int)",
+       [](ProbeView& v) {
+         int x = 0, y = 0;
+         v.CalcUnscrolledPosition(1, 1, &x, &y);
+       }},
+      {"GetVirtualSize", [](ProbeView& v) { v.GetVirtualSize(); }},
+      {"GetBestVirtualSize", [](ProbeView& v) { v.GetBestVirtualSize(); }},
+      {"PrepareDC",
+       [](ProbeView& v) {
+         wxClientDC dc(&v);
+         v.PrepareDC(dc);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeView(wxSize(120, 60));
+    for (int i = 0; i < 10; ++i) m_view->AddNode(wxString::Format("DP[%d]", i), 0);
+    ASSERT_TRUE(m_view->IsLayoutStale());
+    c.call(*m_view);
+    EXPECT_FALSE(m_view->IsLayoutStale());
+  }
 }

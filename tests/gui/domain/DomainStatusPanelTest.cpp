@@ -1,0 +1,242 @@
+// The domain page in a started application: its graph from the registry and
+// from discovery that a worker thread feeds to the Monitor, disposals, the
+// selection of an entity in the main frame, and work still queued when the
+// page goes.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/propgrid/manager.h>
+
+#include <functional>
+#include <memory>
+
+#include "AppTestHarness.h"
+#include "DomainStatusPanel.h"
+#include "GenerateTopicKey.h"
+#include "GraphicalView.h"
+#include "GuiTestSupport.h"
+#include "GuidText.h"
+#include "MonitorFrame.h"
+#include "VaduzEdiMonitorApp.h"
+
+using guitest::Endpoint;
+using guitest::MakeGuid;
+using guitest::TestDomain;
+using guitest::UserReaderId;
+using guitest::UserWriterId;
+
+namespace {
+
+const std::string KEY = GenerateTopicKey("Chatter", "demo::Msg");
+
+class DomainStatusPanelTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_frame = new wxFrame(nullptr, wxID_ANY, "domain page", wxPoint(0, 0), wxSize(700, 500));
+    m_frame->Show();
+  }
+  void TearDown() override {
+    m_frame->Destroy();
+    guitest::Pump();
+  }
+
+  DomainStatusPanel* OpenPage(int domainId) {
+    m_page = new DomainStatusPanel(m_frame, wxID_ANY, domainId);
+    m_frame->SendSizeEvent();
+    guitest::Pump();
+    return m_page;
+  }
+
+  GraphicalView* View() const { return m_page->GetGraphicalView(); }
+  wxString Label(const Guid& guid) const { return View()->GetNodeLabel(m_page->GetNode(guid)); }
+
+  void Click(const wxPoint& windowPoint) {
+    for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent event(type);
+      event.SetPosition(windowPoint);
+      event.SetEventObject(View());
+      event.SetId(View()->GetId());
+      View()->ProcessWindowEvent(event);
+    }
+  }
+  wxPoint CentreOf(const GraphicalViewNode& node) const {
+    const wxRect rect = View()->GetNodeRect(node);
+    return View()->CalcScrolledPosition(wxPoint(rect.x + rect.width / 2, rect.y + 3));
+  }
+
+  wxFrame* m_frame = nullptr;
+  DomainStatusPanel* m_page = nullptr;
+};
+
+// The "guid" row of the main frame's QoS grid, which shows the selected
+// entity.
+wxString SelectedGuidText() {
+  std::function<wxPropertyGridManager*(wxWindow*)> find = [&find](wxWindow* window) -> wxPropertyGridManager* {
+    if (auto* manager = dynamic_cast<wxPropertyGridManager*>(window)) {
+      if (manager->GetCurrentPage() && manager->GetCurrentPage()->GetPropertyByName("guid")) return manager;
+    }
+    for (wxWindow* child : window->GetChildren()) {
+      if (wxPropertyGridManager* found = find(child)) return found;
+    }
+    return nullptr;
+  };
+  MonitorFrame* frame = guitest::Frame();
+  if (!frame) return wxString();
+  wxPropertyGridManager* manager = find(frame);
+  if (!manager) return wxString();
+  return manager->GetCurrentPage()->GetPropertyByName("guid")->GetValueAsString();
+}
+
+}  // namespace
+
+TEST_F(DomainStatusPanelTest, AnEmptyDomainGivesAnEmptyGraphThatFillsLive) {
+  TestDomain domain(41);
+  ASSERT_TRUE(domain.Watched());
+  OpenPage(41);
+  EXPECT_EQ(m_page->GetDomainId(), 41);
+  const Guid p = MakeGuid(1);
+  EXPECT_FALSE(m_page->HasEntry(p));
+
+  const Endpoint w{MakeGuid(1, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint r{MakeGuid(1, UserReaderId(2)), "Chatter", "demo::Msg", {}};
+  const Endpoint builtin{MakeGuid(1, guitest::BuiltinWriterId(3)), "Chatter", "demo::Msg", {}};
+  // The Monitor calls the page on the worker thread of the test domain.
+  domain.AddParticipant(p, "name=talker;namespace=/demo;");
+  domain.AddWriter(w);
+  domain.AddReader(r);
+  domain.AddWriter(builtin);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return m_page->HasEntry(r.guid); }));
+
+  EXPECT_EQ(Label(p), "DP[/demo/talker]");
+  EXPECT_EQ(Label(w.guid), wxString::Format("DW[%08X]", w.guid.entityId));
+  EXPECT_EQ(Label(r.guid), wxString::Format("DR[%08X]", r.guid.entityId));
+  EXPECT_FALSE(m_page->HasEntry(builtin.guid)) << "built-in endpoints never appear";
+  EXPECT_EQ(View()->GetNodeChildrenCount(m_page->GetNode(p)), 2);
+  const GraphicalViewTopic box = m_page->GetTopicBox(KEY);
+  ASSERT_TRUE(box.IsOk());
+  EXPECT_EQ(View()->GetTopicLabel(box), "Chatter\ndemo::Msg");
+  EXPECT_EQ(View()->GetNodeLinkKind(m_page->GetNode(w.guid)), 2);
+  EXPECT_EQ(View()->GetNodeLinkKind(m_page->GetNode(r.guid)), 1);
+
+  domain.DisposeWriter(w);
+  domain.DisposeWriter(builtin);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(w.guid); }));
+  EXPECT_EQ(View()->GetNodeChildrenCount(m_page->GetNode(p)), 1);
+  EXPECT_EQ(m_page->GetTopicEndpointCount(KEY), 1u);
+
+  domain.DisposeParticipant(p);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(p); }));
+  EXPECT_TRUE(m_page->HasEntry(r.guid)) << "the reader's entry waits for its own disposal";
+  EXPECT_FALSE(m_page->GetNode(r.guid).IsOk());
+  EXPECT_TRUE(m_page->GetTopicBox(KEY).IsOk());
+  domain.DisposeReader(r);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(r.guid); }));
+  EXPECT_FALSE(m_page->GetTopicBox(KEY).IsOk());
+}
+
+TEST_F(DomainStatusPanelTest, FilledFromTheRegistryWithTheUserDefinedLiveEntitiesOfItsDomain) {
+  TestDomain domain(42);
+  TestDomain other(43);
+  ASSERT_TRUE(domain.Watched());
+  ASSERT_TRUE(other.Watched());
+  const Guid named = MakeGuid(1);
+  const Guid unnamed = MakeGuid(2);
+  const Guid gone = MakeGuid(3);
+  const Guid elsewhere = MakeGuid(4);
+  domain.AddParticipant(named, "name=talker;namespace=/demo;");
+  domain.AddParticipant(unnamed);
+  domain.AddParticipant(gone);
+  other.AddParticipant(elsewhere);
+  const Endpoint w{MakeGuid(1, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint r{MakeGuid(2, UserReaderId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint r2{MakeGuid(2, UserReaderId(2)), "Chatter", "demo::Other", {}};
+  const Endpoint disposed{MakeGuid(1, UserWriterId(2)), "Chatter", "demo::Msg", {}};
+  const Endpoint builtin{MakeGuid(1, guitest::BuiltinReaderId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint foreign{MakeGuid(4, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  domain.AddWriter(w);
+  domain.AddReader(r);
+  domain.AddReader(r2);
+  domain.AddWriter(disposed);
+  domain.DisposeWriter(disposed);
+  domain.AddReader(builtin);
+  other.AddWriter(foreign);
+  domain.DisposeParticipant(gone);
+  guitest::Pump();
+
+  OpenPage(42);
+  EXPECT_EQ(Label(named), "DP[/demo/talker]");
+  EXPECT_EQ(Label(unnamed), "DP[" + GuidPrefixToStr(unnamed) + "]");
+  EXPECT_FALSE(m_page->HasEntry(gone));
+  EXPECT_FALSE(m_page->HasEntry(elsewhere));
+  EXPECT_FALSE(m_page->HasEntry(foreign.guid));
+  EXPECT_FALSE(m_page->HasEntry(disposed.guid));
+  EXPECT_FALSE(m_page->HasEntry(builtin.guid));
+  EXPECT_EQ(Label(w.guid), wxString::Format("DW[%08X]", w.guid.entityId));
+  EXPECT_EQ(Label(r.guid), wxString::Format("DR[%08X]", r.guid.entityId));
+  EXPECT_EQ(m_page->GetTopicEndpointCount(KEY), 2u);
+  EXPECT_EQ(View()->GetNodeLinkTopic(m_page->GetNode(w.guid)), View()->GetNodeLinkTopic(m_page->GetNode(r.guid)));
+  EXPECT_TRUE(m_page->GetTopicBox(GenerateTopicKey("Chatter", "demo::Other")).IsOk());
+
+  // A participant of another domain discovered later stays off the page.
+  const Guid late = MakeGuid(5);
+  other.AddParticipant(late);
+  domain.AddParticipant(MakeGuid(6));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return m_page->HasEntry(MakeGuid(6)); }));
+  EXPECT_FALSE(m_page->HasEntry(late));
+}
+
+TEST_F(DomainStatusPanelTest, ClickingAnEntityShowsItInTheMainFrame) {
+  TestDomain domain(44);
+  ASSERT_TRUE(domain.Watched());
+  const Guid p = MakeGuid(1);
+  domain.AddParticipant(p, "name=talker;namespace=/demo;");
+  const Endpoint w{MakeGuid(1, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  domain.AddWriter(w);
+  guitest::Pump();
+  OpenPage(44);
+  ASSERT_TRUE(m_page->GetNode(w.guid).IsOk());
+
+  Click(CentreOf(m_page->GetNode(w.guid)));
+  EXPECT_EQ(View()->GetSelection(), m_page->GetNode(w.guid));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return SelectedGuidText() == GuidToStr(w.guid); }))
+      << SelectedGuidText();
+
+  Click(CentreOf(m_page->GetNode(p)));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return SelectedGuidText() == GuidToStr(p); })) << SelectedGuidText();
+
+  // Empty space only clears the graph's selection.
+  const wxRect topicRect = View()->GetTopicRect(m_page->GetTopicBox(KEY));
+  Click(View()->CalcScrolledPosition(topicRect.GetPosition() + wxPoint(3, 3)));
+  EXPECT_FALSE(View()->GetSelection().IsOk());
+  guitest::Pump();
+  EXPECT_EQ(SelectedGuidText(), GuidToStr(p));
+}
+
+// Work that the Monitor's calls queued on the page goes with the page.
+TEST_F(DomainStatusPanelTest, ClosingThePageDropsItsQueuedWork) {
+  TestDomain domain(45);
+  ASSERT_TRUE(domain.Watched());
+  OpenPage(45);
+  const Guid p = MakeGuid(1);
+  domain.AddParticipant(p);
+  for (uint32_t i = 1; i <= 20; ++i) {
+    domain.AddWriter(Endpoint{MakeGuid(1, UserWriterId(i)), "Chatter", "demo::Msg", {}});
+  }
+  domain.DisposeParticipant(p);
+  m_page->Destroy();
+  m_page = nullptr;
+  guitest::Pump();
+  // Later calls reach no page.
+  domain.AddParticipant(MakeGuid(2));
+  guitest::Pump();
+  SUCCEED();
+}
+
+TEST_F(DomainStatusPanelTest, ScrollRightAfterTheFillScrolls) {
+  TestDomain domain(46);
+  ASSERT_TRUE(domain.Watched());
+  for (uint32_t i = 1; i <= 40; ++i) domain.AddParticipant(MakeGuid(i));
+  guitest::Pump();
+  OpenPage(46);
+  View()->Scroll(0, 40);
+  EXPECT_EQ(View()->GetViewStart().y, 40);
+}
