@@ -1,6 +1,7 @@
 #include "MonitorFrame.h"
 
 #include "CapturedData.h"
+#include "CapturedDataListDialog.h"
 #include "ConfigDialog.h"
 #include "DataCaptureManager.h"
 #include "EndpointInfo.h"
@@ -278,6 +279,7 @@ wxBEGIN_EVENT_TABLE(MonitorFrame, MonitorFrameBase)
   EVT_AUINOTEBOOK_PAGE_CHANGED(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNotebookPageChanged)
   EVT_AUINOTEBOOK_TAB_RIGHT_UP(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNoteBookContextMenu)
   EVT_MENU(wxID_PREFERENCES, MonitorFrame::OnConfigToolClicked)
+  EVT_MENU(ID_CAPTURED_DATA_TOOL, MonitorFrame::OnCapturedDataToolClicked)
   EVT_MENU(ID_ENTITY_TREE_TOOL, MonitorFrame::OnEntityTreeToolClicked)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -850,4 +852,28 @@ bool MonitorFrame::CheckCaptureStorage(
   const bool exclusive = writer.GetSedp().ownership.kind == dds_EXCLUSIVE_OWNERSHIP_QOS;
   return writer.GetTopicName() == std::get<0>(capture) && writer.GetTypeName() == std::get<1>(capture) &&
          std::get<3>(capture) == exclusive;
+}
+
+void MonitorFrame::OnCapturedDataToolClicked(wxCommandEvent&) {
+  VaduzEdiMonitorApp& app = wxGetApp();
+  CapturedDataListDialog dialog(this, wxID_ANY, "Data capture");
+  const wxSize size = app.GetSizeCapturedDataDialog();
+  if (size.x > 0 && size.y > 0) dialog.SetSize(FromDIP(size));
+  auto* sampleList = dynamic_cast<wxDataViewListCtrl*>(dialog.FindWindow(CapturedDataListDialogBase::ID_DATA_LIST));
+  const int widths[] = {app.GetWidthCapturedDataDialogTopicCol(), app.GetWidthCapturedDataDialogGuidCol(),
+                        app.GetWidthCapturedDataDialogSeqCol()};
+  if (sampleList != nullptr && sampleList->GetColumnCount() >= 3) {
+    for (unsigned int i = 0; i < 3; ++i) {
+      if (widths[i] > 0) sampleList->GetColumn(i)->SetWidth(FromDIP(widths[i]));
+    }
+  }
+
+  dialog.ShowModal();
+
+  app.SetSizeCapturedDataDialog(ToDIP(dialog.GetSize()));
+  if (sampleList != nullptr && sampleList->GetColumnCount() >= 3) {
+    app.SetWidthCapturedDataDialogTopicCol(ToDIP(sampleList->GetColumn(0)->GetWidth()));
+    app.SetWidthCapturedDataDialogGuidCol(ToDIP(sampleList->GetColumn(1)->GetWidth()));
+    app.SetWidthCapturedDataDialogSeqCol(ToDIP(sampleList->GetColumn(2)->GetWidth()));
+  }
 }

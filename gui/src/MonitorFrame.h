@@ -87,6 +87,11 @@ protected:
   void OnEntityNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event);
   void OnConfigToolClicked(wxCommandEvent& event);
+  // Opens the captured-data dialog with its remembered size and sample-list
+  // column widths and remembers them again when it closes. Both are kept in
+  // device-independent pixels, so they do not change between openings on a
+  // scaled display.
+  void OnCapturedDataToolClicked(wxCommandEvent& event);
   void OnEntityTreeToolClicked(wxCommandEvent& event);
 
   void AssignWriterStatus(std::shared_ptr<WriterInfo> const& writer);
