@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,22 +17,27 @@ class EndpointInfo : public EntityInfo {
   // then only the discovery subset (GetSedp) is known.
   bool m_fullQos = false;
 
-  std::string const& GetTopicName() const { return m_topicName; }
-  void SetTopicName(std::string const& name) { m_topicName = name; }
-  std::string const& GetActualTopicName() const { return m_actualTopicName; }
-  void SetActualTopicName(std::string const& name) { m_actualTopicName = name; }
-  std::string const& GetTypeName() const { return m_typeName; }
-  void SetTypeName(std::string const& name) { m_typeName = name; }
-  std::string const& GetMetaString() const { return m_metaString; }
-  void SetMetaString(std::string const& meta) { m_metaString = meta; }
+  std::string const& GetTopicName() const { return *m_topicName; }
+  void SetTopicName(std::string const& name) { m_topicName = SharedText(name); }
+  std::string const& GetActualTopicName() const { return *m_actualTopicName; }
+  void SetActualTopicName(std::string const& name) { m_actualTopicName = SharedText(name); }
+  std::string const& GetTypeName() const { return *m_typeName; }
+  void SetTypeName(std::string const& name) { m_typeName = SharedText(name); }
+  std::string const& GetMetaString() const { return *m_metaString; }
+  void SetMetaString(std::string const& meta) { m_metaString = SharedText(meta); }
 
  protected:
-  EndpointInfo() = default;
+  EndpointInfo();
   void SetPartitions(dds_StringSeq const& names);
 
  private:
-  std::string m_topicName;        // from discovery; empty while known only from a description
-  std::string m_actualTopicName;  // from the monitoring description
-  std::string m_typeName;
-  std::string m_metaString;       // type description text from the monitoring description
+  // The texts are shared among all records that hold the same one: many
+  // endpoints use one topic and type, and a type description can be large.
+  // A text is immutable once shared; a setter replaces the record's pointer.
+  static std::shared_ptr<const std::string> SharedText(std::string const& text);
+
+  std::shared_ptr<const std::string> m_topicName;        // from discovery; empty while known only from a description
+  std::shared_ptr<const std::string> m_actualTopicName;  // from the monitoring description
+  std::shared_ptr<const std::string> m_typeName;
+  std::shared_ptr<const std::string> m_metaString;       // type description text from the monitoring description
 };

@@ -1,5 +1,7 @@
 #include "Monitor.h"
 
+#include "EngineAssert.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -180,6 +182,12 @@ void Monitor::DetachListeners(ParticipantRef& ref) {
 }
 
 bool Monitor::StopMonitoring(int domainId) {
+  // Deleting the participant waits for its running listeners, which may wait
+  // for the entity lock: under a read lock of this thread it would hang.
+  if (!ENGINE_CHECK(!IsEntityLockHeldByCurrentThread(),
+                    "StopMonitoring called while this thread holds the EntityReadLock")) {
+    return false;
+  }
   std::unique_lock<std::recursive_mutex> lock(m_entityMutex);
   auto it = std::find_if(m_watchedDomains.begin(), m_watchedDomains.end(),
                          [domainId](ParticipantRef const& ref) { return ref.GetDomainId() == domainId; });
@@ -192,25 +200,29 @@ bool Monitor::StopMonitoring(int domainId) {
   ref.SetParticipantMonitor({});
   DetachListeners(ref);
 
-  std::set<Guid> participants;
-  for (const auto& entity : m_entities) {
-    auto* participant = dynamic_cast<ParticipantInfo*>(entity.get());
-    if (participant != nullptr && participant->m_domainId == domainId) participants.insert(entity->m_guid);
-  }
+  // Every record first seen in the domain goes: its participants, their
+  // endpoints, and endpoints whose participant has no record.
   std::vector<std::shared_ptr<EntityInfo>> kept;
   std::vector<std::shared_ptr<EntityInfo>> dropped;
   kept.reserve(m_entities.size());
   for (auto& entity : m_entities) {
-    if (participants.count(entity->m_guid.ParticipantGuid()) != 0) {
-      m_index.erase(entity->m_guid);
+    auto indexed = m_index.find(entity->m_guid);
+    if (indexed != m_index.end() && indexed->second.domainId == domainId) {
+      m_index.erase(indexed);
       dropped.push_back(std::move(entity));
     } else {
       kept.push_back(std::move(entity));
     }
   }
   m_entities = std::move(kept);
-  for (auto pending = m_pendingDescriptions.begin(); pending != m_pendingDescriptions.end();) {
-    pending = pending->second.domainId == domainId ? m_pendingDescriptions.erase(pending) : std::next(pending);
+  for (auto key = m_pendingOrder.begin(); key != m_pendingOrder.end();) {
+    auto pending = m_pendingDescriptions.find(*key);
+    if (pending != m_pendingDescriptions.end() && pending->second.domainId == domainId) {
+      m_pendingDescriptions.erase(pending);
+      key = m_pendingOrder.erase(key);
+    } else {
+      ++key;
+    }
   }
   lock.unlock();
   // The records dropped here and the handle (possibly the participant, whose
@@ -247,12 +259,64 @@ std::shared_ptr<EntityInfo> Monitor::FindEntityByGuid(Guid const& guid) const {
 
 std::shared_ptr<EntityInfo> Monitor::FindLocked(Guid const& guid) const {
   auto it = m_index.find(guid);
-  return it == m_index.end() ? nullptr : it->second;
+  return it == m_index.end() ? nullptr : it->second.entity;
 }
 
-void Monitor::AddLocked(std::shared_ptr<EntityInfo> const& entity) {
+void Monitor::AddLocked(std::shared_ptr<EntityInfo> const& entity, int domainId, bool confirmed) {
   m_entities.push_back(entity);
-  m_index.emplace(entity->m_guid, entity);
+  m_index.emplace(entity->m_guid, Indexed{entity, domainId, confirmed});
+}
+
+void Monitor::DisposeUnconfirmedLocked(Guid const& participant) {
+  std::vector<std::pair<Guid, bool>> disposed;  // Guid, writer
+  for (auto& kv : m_index) {
+    Indexed& indexed = kv.second;
+    if (indexed.confirmed || kv.first.entityId == 0 || kv.first.ParticipantGuid() != participant) continue;
+    indexed.confirmed = true;  // settled: nothing made up stays live
+    if (indexed.entity->m_disposed) continue;
+    indexed.entity->m_disposed = true;
+    disposed.emplace_back(kv.first, dynamic_cast<WriterInfo*>(indexed.entity.get()) != nullptr);
+  }
+  std::sort(disposed.begin(), disposed.end());
+  for (auto const& d : disposed) {
+    Dispatch(d.first, nullptr, d.second ? &IMonitorWatcher::OnDataWriterDisposed : &IMonitorWatcher::OnDataReaderDisposed);
+  }
+}
+
+void Monitor::KeepPendingDescriptionLocked(Guid const& key, int domainId,
+                                           DDSMonitoring_DomainParticipantDescription const& record) {
+  const auto now = m_clock();
+  ExpirePendingDescriptionsLocked(now);
+  auto existing = m_pendingDescriptions.find(key);
+  if (existing != m_pendingDescriptions.end()) {
+    m_pendingDescriptions.erase(existing);
+    m_pendingOrder.remove(key);
+  }
+  size_t inDomain = 0;
+  for (auto const& kv : m_pendingDescriptions) inDomain += kv.second.domainId == domainId ? 1 : 0;
+  if (inDomain >= kMaxPendingDescriptions) {
+    // The oldest of the domain goes.
+    for (auto it = m_pendingOrder.begin(); it != m_pendingOrder.end(); ++it) {
+      auto pending = m_pendingDescriptions.find(*it);
+      if (pending != m_pendingDescriptions.end() && pending->second.domainId == domainId) {
+        m_pendingDescriptions.erase(pending);
+        m_pendingOrder.erase(it);
+        break;
+      }
+    }
+  }
+  m_pendingDescriptions[key] = ParticipantDescription{domainId, record.process_id, ClampedPayload(record.user_data),
+                                                      record.entity_factory.autoenable_created_entities, now};
+  m_pendingOrder.push_back(key);
+}
+
+void Monitor::ExpirePendingDescriptionsLocked(std::chrono::steady_clock::time_point now) {
+  while (!m_pendingOrder.empty()) {
+    auto pending = m_pendingDescriptions.find(m_pendingOrder.front());
+    if (pending != m_pendingDescriptions.end() && now - pending->second.received < kPendingDescriptionLifetime) break;
+    if (pending != m_pendingDescriptions.end()) m_pendingDescriptions.erase(pending);
+    m_pendingOrder.pop_front();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -274,8 +338,9 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
     info = std::make_shared<ParticipantInfo>();
     info->m_domainId = domainId;
     info->m_guid = key;
-    AddLocked(info);
+    AddLocked(info, domainId, true);
     created = true;
+    ExpirePendingDescriptionsLocked(m_clock());
     auto pending = m_pendingDescriptions.find(key);
     if (pending != m_pendingDescriptions.end()) {
       dds_DomainParticipantQos qos;
@@ -285,6 +350,7 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
       info->SetQos(qos);
       info->m_processId = pending->second.processId;
       m_pendingDescriptions.erase(pending);
+      m_pendingOrder.remove(key);
     }
   }
   // The address is read when a handle first brings one.
@@ -301,6 +367,8 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
 
   Dispatch(key, created ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
            handle == 0 ? &IMonitorWatcher::OnParticipantDisposed : nullptr, info.get());
+  // Endpoints known only from what the participant described go with it.
+  if (handle == 0) DisposeUnconfirmedLocked(key);
 }
 
 template <class Info, class Data>
@@ -311,17 +379,20 @@ void Monitor::OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data 
   // watched adds nothing.
   if (!IsWatchedLocked(dds_DomainParticipant_get_domain_id(participant))) return;
 
+  const int domainId = dds_DomainParticipant_get_domain_id(participant);
   Guid key = GuidOfPrefix(data.participant_key.value);
   key.entityId = data.key.value[0];
   std::shared_ptr<Info> info;
   bool created = false;
-  if (auto existing = FindLocked(key)) {
-    info = std::dynamic_pointer_cast<Info>(existing);
+  auto indexed = m_index.find(key);
+  if (indexed != m_index.end()) {
+    info = std::dynamic_pointer_cast<Info>(indexed->second.entity);
     if (!info) return;
+    indexed->second.confirmed = true;
   } else {
     info = std::make_shared<Info>();
     info->m_guid = key;
-    AddLocked(info);
+    AddLocked(info, domainId, true);
     info->m_participantGuid = key.ParticipantGuid();
     info->m_fullQos = false;
     created = true;
@@ -394,11 +465,7 @@ void Monitor::DataProcess(int domainId, DDSMonitoring_DomainParticipantDescripti
     if (!existing) {
       // Kept until discovery announces the participant: descriptions are
       // not published again.
-      if (IsWatchedLocked(domainId)) {
-        m_pendingDescriptions[key] = ParticipantDescription{domainId, record.process_id,
-                                                            ClampedPayload(record.user_data),
-                                                            record.entity_factory.autoenable_created_entities};
-      }
+      if (IsWatchedLocked(domainId)) KeepPendingDescriptionLocked(key, domainId, record);
       return;
     }
     auto* info = dynamic_cast<ParticipantInfo*>(existing.get());
@@ -429,7 +496,7 @@ void Monitor::ProcessEndpointDescription(int domainId, Record const& record, siz
     if (!IsWatchedLocked(domainId)) return;
     info = std::make_shared<Info>();
     info->m_guid = key;
-    AddLocked(info);
+    AddLocked(info, domainId, false);
     info->m_participantGuid = key.ParticipantGuid();
     // A user-defined endpoint counts as disposed until discovery announces it.
     if (key.IsUserDefined()) info->m_disposed = true;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <list>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -43,7 +46,9 @@
 // The lock must not be held across anything that waits for another thread
 // that may need it (a modal dialog, an event loop, a join), nor across
 // StopMonitoring or the Monitor's destruction: deleting a participant waits
-// for its running listeners, which may wait for this lock.
+// for its running listeners, which may wait for this lock. StopMonitoring
+// checks it: under a read lock of the calling thread it fails an engine check
+// and returns false instead of hanging.
 class Monitor {
  public:
   Monitor();
@@ -61,7 +66,8 @@ class Monitor {
   bool StartMonitoring(int domainId);
   // Stops watching a domain and drops its participants and their endpoints
   // from the registry; false when the domain was not watched. Calls no
-  // watcher.
+  // watcher. Called by a thread that holds an EntityReadLock it fails an
+  // engine check (EngineAssert.h) and returns false, changing nothing.
   bool StopMonitoring(int domainId);
 
   // Snapshot of the registry (shared records) in registry order.
@@ -72,6 +78,12 @@ class Monitor {
   std::vector<int> GetWatchedDomainIdList() const;
   // Holds the entity lock for reading record fields; see above.
   EntityReadLock LockEntities() const { return EntityReadLock(m_entityMutex); }
+  // True while the calling thread holds an EntityReadLock of this Monitor.
+  bool IsEntityLockHeldByCurrentThread() const { return EntityReadLock::IsHeldByCurrentThread(m_entityMutex); }
+
+  // The clock by which kept descriptions expire (steady_clock::now unless a
+  // test sets another).
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
 
   void Subscribe(IMonitorWatcher* watcher);
   void Unsubscribe(IMonitorWatcher* watcher);
@@ -101,7 +113,14 @@ class Monitor {
   // `disposing`, when given, gets m_disposed set just before `second`.
   void Dispatch(Guid const& guid, Operation first, Operation second = nullptr, EntityInfo* disposing = nullptr);
   std::shared_ptr<EntityInfo> FindLocked(Guid const& guid) const;
-  void AddLocked(std::shared_ptr<EntityInfo> const& entity);
+  // Appends a record first seen in that domain; `confirmed` when discovery
+  // announced it (an endpoint made from its description is not, until then).
+  void AddLocked(std::shared_ptr<EntityInfo> const& entity, int domainId, bool confirmed);
+  // Disposes the endpoints of a participant that discovery never confirmed
+  // (the participant has gone, and with it whatever it described).
+  void DisposeUnconfirmedLocked(Guid const& participant);
+  void KeepPendingDescriptionLocked(Guid const& key, int domainId, DDSMonitoring_DomainParticipantDescription const& record);
+  void ExpirePendingDescriptionsLocked(std::chrono::steady_clock::time_point now);
   bool IsWatchedLocked(int domainId) const;
   template <class Info, class Data>
   void OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data const& data, unsigned long handle,
@@ -125,18 +144,33 @@ class Monitor {
   std::vector<ParticipantRef> m_watchedDomains;
   mutable std::recursive_mutex m_entityMutex;
   std::vector<std::shared_ptr<EntityInfo>> m_entities;
-  // Index of m_entities by Guid, kept beside the list.
-  std::unordered_map<Guid, std::shared_ptr<EntityInfo>> m_index;
+  // Index of m_entities by Guid, kept beside the list, with what the list
+  // does not say: the domain in which each record was first seen, and
+  // whether discovery confirmed it.
+  struct Indexed {
+    std::shared_ptr<EntityInfo> entity;
+    int domainId;
+    bool confirmed;
+  };
+  std::unordered_map<Guid, Indexed> m_index;
 
   // The last description of each participant that discovery has not
-  // announced yet, applied when its record is created.
+  // announced yet, applied when its record is created. At most
+  // kMaxPendingDescriptions per domain (the oldest go), each kept for
+  // kPendingDescriptionLifetime.
   struct ParticipantDescription {
     int domainId;
     uint32_t processId;
     dds_UserDataQosPolicy userData;
     bool autoenable;
+    std::chrono::steady_clock::time_point received;
   };
+  static constexpr size_t kMaxPendingDescriptions = dds_MONITORING_MAX_PENDING_DESCRIPTIONS;
+  static constexpr std::chrono::seconds kPendingDescriptionLifetime{dds_MONITORING_PENDING_LIFETIME_SEC};
   std::map<Guid, ParticipantDescription> m_pendingDescriptions;
+  // Keys of m_pendingDescriptions, oldest first.
+  std::list<Guid> m_pendingOrder;
+  std::function<std::chrono::steady_clock::time_point()> m_clock = &std::chrono::steady_clock::now;
 
   static std::unique_ptr<Monitor> s_instance;
 };

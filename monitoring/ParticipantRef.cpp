@@ -105,7 +105,7 @@ void ParticipantRef::EnableDiscoveryCallbacks() {
   if (slot == nullptr) return;
   std::lock_guard<std::mutex> lock(slot->lock);
   _dds_DomainParticipant* participant = slot->participant.load();
-  if (participant == nullptr || slot->callbacksEnabled) return;
+  if (participant == nullptr) return;
   dds_DomainParticipant_set_listener_context(participant, slot);
   slot->callbacksEnabled = true;
 }

@@ -46,7 +46,10 @@ class ParticipantRef {
   // Lets the middleware deliver discovery callbacks to the domain's slot.
   // The middleware holds back what it learns until then, so a domain whose
   // entities are discovered at once loses none of them to callbacks not yet
-  // installed. Idempotent; nothing on an inert handle.
+  // installed. Called again (a domain watched again while another handle
+  // kept its participant), it makes the middleware announce every entity it
+  // knows and deliver the descriptions again, as at first. Nothing on an
+  // inert handle.
   void EnableDiscoveryCallbacks();
 
   // The reader of that name in the participant's builtin subscriber, or null.

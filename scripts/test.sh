@@ -30,7 +30,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # The decoding of network input under libFuzzer (clang), 60 seconds per target.
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_typesupport_create fuzz_typesupport_deserialize
+cmake --build build-fuzz -j "$jobs" --target fuzz_typesupport_create fuzz_typesupport_deserialize fuzz_monitoring_record
 status=0
 echo "== fuzzing"
 tests/fuzz/run.sh build-fuzz 60 || status=1

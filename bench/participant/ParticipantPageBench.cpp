@@ -139,6 +139,33 @@ TEST(ParticipantPageBench, LargeDomain) {
   std::printf("registry: %u participants, %zu endpoints, fed and relayed in %.0f ms\n", PARTICIPANTS,
               endpoints.size(), Ms(start));
 
+  DDSMonitoring_SimpleDataWriterEntityStatistics ws{};
+  ws.sent_samples = {100, 1, 1000, 10};
+  DDSMonitoring_SimpleDataReaderEntityStatistics rs{};
+  rs.recv_samples = {100, 1, 1000, 10};
+  auto stats = [&](const std::pair<Endpoint, bool>& e) {
+    if (e.second) {
+      domain.WriterStatistics(e.first.guid, ws);
+    } else {
+      domain.ReaderStatistics(e.first.guid, rs);
+    }
+  };
+  uint32_t next = 100;
+  // The same loads with no participant page open, for comparison: what the
+  // rest of the window costs.
+  auto loads = [&](const char* when) {
+    const LoopFigures s = RunLoopWhile([&] {
+      for (uint32_t i = 0; i < 2000; ++i) stats(endpoints[i]);
+    });
+    std::printf("%s: loop during 2000 statistics updates: longest stall %.1f ms\n", when, s.longestStallMs);
+    const LoopFigures d = RunLoopWhile([&] {
+      for (uint32_t i = 0; i < 200; ++i) Add(domain, {EndpointOf(2 + i, next + i, i % 60), i % 2 == 0});
+    });
+    next += 200;
+    std::printf("%s: loop during 200 discoveries: longest stall %.1f ms\n", when, d.longestStallMs);
+  };
+  loads("no page open");
+
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
   frame->Show();
   auto participant = std::dynamic_pointer_cast<ParticipantInfo>(wxGetApp().GetMonitor().FindEntityByGuid(MakeGuid(1)));
@@ -165,7 +192,6 @@ TEST(ParticipantPageBench, LargeDomain) {
     std::function<void(uint32_t)> add;
     uint32_t count;
   };
-  uint32_t next = 100;
   const std::vector<Burst> discoveries = {
       {"remote endpoint on a page topic", [&](uint32_t i) { Add(domain, {EndpointOf(2 + i, next + i, i % 50), true}); }, 200},
       {"remote endpoint on another topic", [&](uint32_t i) { Add(domain, {EndpointOf(300 + i, next + i, 100 + i), true}); }, 200},
@@ -180,18 +206,26 @@ TEST(ParticipantPageBench, LargeDomain) {
     next += burst.count;
   }
 
-  // Statistics: of the page's own endpoints, and of everybody else's.
-  DDSMonitoring_SimpleDataWriterEntityStatistics ws{};
-  ws.sent_samples = {100, 1, 1000, 10};
-  DDSMonitoring_SimpleDataReaderEntityStatistics rs{};
-  rs.recv_samples = {100, 1, 1000, 10};
-  auto stats = [&](const std::pair<Endpoint, bool>& e) {
-    if (e.second) {
-      domain.WriterStatistics(e.first.guid, ws);
-    } else {
-      domain.ReaderStatistics(e.first.guid, rs);
+  // A change of the graph is laid out and drawn at the next paint.
+  {
+    double longest = 0, sum = 0;
+    for (uint32_t i = 0; i < 10; ++i) {
+      Add(domain, {EndpointOf(2 + i, next + i, i % 50), true});
+      Drain();
+      const auto t = Clock::now();
+      page->m_logicalView->GetVirtualSize();  // lays the pending change out
+      page->m_logicalView->Refresh();
+      page->m_logicalView->Update();
+      const double ms = Ms(t);
+      longest = std::max(longest, ms);
+      sum += ms;
     }
-  };
+    next += 10;
+    std::printf("graph layout and paint after a discovery: %.1f ms on average, %.1f ms at most\n", sum / 10,
+                longest);
+  }
+
+  // Statistics: of the page's own endpoints, and of everybody else's.
   for (uint32_t i = 0; i < PAGE_ENDPOINTS; ++i) stats(endpoints[i]);
   start = Clock::now();
   Drain();
@@ -200,6 +234,8 @@ TEST(ParticipantPageBench, LargeDomain) {
   start = Clock::now();
   Drain();
   std::printf("statistics, another participant's endpoint: %.3f ms each\n", Ms(start) / 2000);
+
+  loads("page open");
 
   // The loop while one statistics period of the whole domain and a
   // discovery burst arrive from a worker thread.

@@ -69,6 +69,7 @@ struct State {
   fake::QosCalls qos{};
   std::function<void(_dds_DomainParticipant*)> contextHook;
   std::function<void(_dds_DomainParticipant*)> deleteHook;
+  std::function<void(_dds_DataReader*, void*)> readerContextHook;
 };
 
 State& S() {
@@ -117,32 +118,38 @@ const char* dds_StringSeq_get(const dds_StringSeq* seq, uint32_t index) {
 
 int dds_DomainParticipantQos_copy(dds_DomainParticipantQos* dst, const dds_DomainParticipantQos* src) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_copy participant");
   ++S().qos.participantCopies;
   *dst = *src;
   return 0;
 }
 void dds_DomainParticipantQos_finalize(dds_DomainParticipantQos*) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_finalize participant");
   ++S().qos.participantFinalizes;
 }
 int dds_DataWriterQos_copy(dds_DataWriterQos* dst, const dds_DataWriterQos* src) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_copy writer");
   ++S().qos.writerCopies;
   *dst = *src;
   return 0;
 }
 void dds_DataWriterQos_finalize(dds_DataWriterQos*) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_finalize writer");
   ++S().qos.writerFinalizes;
 }
 int dds_DataReaderQos_copy(dds_DataReaderQos* dst, const dds_DataReaderQos* src) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_copy reader");
   ++S().qos.readerCopies;
   *dst = *src;
   return 0;
 }
 void dds_DataReaderQos_finalize(dds_DataReaderQos*) {
   std::lock_guard<std::mutex> lock(S().mutex);
+  S().log.push_back("qos_finalize reader");
   ++S().qos.readerFinalizes;
 }
 
@@ -282,6 +289,12 @@ int dds_DataReader_set_listener(_dds_DataReader* reader, const dds_DataReaderLis
 
 int dds_DataReader_set_listener_context(_dds_DataReader* reader, void* context) {
   if (reader == nullptr) return dds_RETCODE_BAD_PARAMETER;
+  std::function<void(_dds_DataReader*, void*)> hook;
+  {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    hook = S().readerContextHook;
+  }
+  if (hook) hook(reader, context);
   Record("set_listener_context " + reader->name + " " + (context ? "monitor" : "null"));
   reader->context.store(context);
   return 0;
@@ -368,6 +381,7 @@ void Reset() {
   S().qos = QosCalls{};
   S().contextHook = nullptr;
   S().deleteHook = nullptr;
+  S().readerContextHook = nullptr;
 }
 
 std::vector<std::string> Log() {
@@ -454,12 +468,23 @@ void FailTakes(_dds_DataReader* reader, int count) {
 }
 
 void Notify(_dds_DataReader* reader) {
+  // As the middleware does: a listener call in flight holds up the deletion
+  // of its participant, and none starts once the deletion has begun.
+  _dds_DomainParticipant* p = reader->subscriber ? reader->subscriber->participant : nullptr;
+  if (p != nullptr) {
+    ++p->inflight;
+    if (p->deleted.load()) {
+      --p->inflight;
+      return;
+    }
+  }
   dds_DataReaderListener_data_available_fn fn;
   {
     std::lock_guard<std::mutex> lock(reader->mutex);
     fn = (reader->mask & dds_DATA_AVAILABLE_STATUS) ? reader->listener.on_data_available : nullptr;
   }
   if (fn) fn(reader);
+  if (p != nullptr) --p->inflight;
 }
 
 bool HasListener(_dds_DataReader* reader) {
@@ -472,6 +497,11 @@ void* ListenerContext(_dds_DataReader* reader) { return reader->context.load(); 
 QosCalls GetQosCalls() {
   std::lock_guard<std::mutex> lock(S().mutex);
   return S().qos;
+}
+
+void SetReaderContextHook(std::function<void(_dds_DataReader*, void*)> hook) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().readerContextHook = std::move(hook);
 }
 
 void SetGetParticipantContextHook(std::function<void(_dds_DomainParticipant*)> hook) {

@@ -56,7 +56,8 @@ void Push(_dds_DataReader* reader, T const& record, bool valid = true) {
 size_t QueuedSamples(_dds_DataReader* reader);
 // The next `count` takes of the reader fail with an error.
 void FailTakes(_dds_DataReader* reader, int count);
-// Calls the reader's data-available listener, if one is set.
+// Calls the reader's data-available listener, if one is set. The call counts
+// as in flight: the deletion of the reader's participant waits for it.
 void Notify(_dds_DataReader* reader);
 bool HasListener(_dds_DataReader* reader);
 void* ListenerContext(_dds_DataReader* reader);
@@ -73,6 +74,9 @@ QosCalls GetQosCalls();
 // start of dds_DomainParticipantFactory_delete_participant.
 void SetGetParticipantContextHook(std::function<void(_dds_DomainParticipant*)> hook);
 void SetDeleteParticipantHook(std::function<void(_dds_DomainParticipant*)> hook);
+// Hook called at the start of dds_DataReader_set_listener_context, before the
+// context changes.
+void SetReaderContextHook(std::function<void(_dds_DataReader*, void*)> hook);
 
 // Zero-filled raw buffer of a record, written at byte offsets, so that
 // tests place values at the documented offsets independently of the

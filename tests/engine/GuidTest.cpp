@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <unordered_set>
 
@@ -44,17 +45,33 @@ TEST(GuidText, WriterAndItsParticipantShareThePrefixText) {
 }
 
 TEST(Guid, EqualityOrderingAndHashFollowTheStoredBytes) {
+  // The entity id is stored in host order, which is little-endian here: its
+  // low byte comes first and decides before the higher ones.
+  const uint32_t one = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &one, 1);
+  ASSERT_EQ(first, 1) << "these cases are written for a little-endian host";
+  struct Case {
+    uint32_t lower, higher;  // lower sorts first as stored
+  };
+  const Case cases[] = {
+      {0x100, 0x001},       // 00 01 00 00 before 01 00 00 00
+      {0x200, 0x101},       // 00 02 .. before 01 01 ..
+      {0xFFFFFF00, 0x01},   // a clear low byte outweighs every higher byte
+      {0x1C1, 0x2C1},       // same low byte: the next one decides
+      {0x102, 0x103},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(FromBytes({1, 2, 3}, c.lower) < FromBytes({1, 2, 3}, c.higher)) << std::hex << c.lower;
+    EXPECT_FALSE(FromBytes({1, 2, 3}, c.higher) < FromBytes({1, 2, 3}, c.lower)) << std::hex << c.lower;
+  }
   Guid a = FromBytes({1, 2, 3}, 0x100);
   Guid b = FromBytes({1, 2, 3}, 0x001);
   EXPECT_NE(a, b);
-  // Ordered by the bytes as stored (host order), not by the entity id's value.
-  unsigned char ab[16], bb[16];
-  std::memcpy(ab, &a, 16);
-  std::memcpy(bb, &b, 16);
-  EXPECT_EQ(a < b, std::memcmp(ab, bb, 16) < 0);
-  EXPECT_EQ(a < b, !(b < a));
+  EXPECT_FALSE(a < a);
   // A difference in the prefix outweighs the entity id.
   EXPECT_LT(FromBytes({1, 2, 3}, 0xFFFFFFFF), FromBytes({1, 2, 4}, 0));
+  EXPECT_LT(FromBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}, 0xFF), FromBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1}, 0));
 
   Guid a2 = FromBytes({1, 2, 3}, 0x100);
   EXPECT_EQ(a, a2);

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "EngineChecks.h"
 #include "EngineTestSupport.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(MonitorDomainTest, AMissingMonitoringReaderIsSkipped) {
                                                 "set_listener dds_DataReaderEntityStatistics set 0x400"}));
 }
 
-TEST_F(MonitorDomainTest, StopMonitoringDropsExactlyTheDomainsParticipantsAndTheirEndpoints) {
+TEST_F(MonitorDomainTest, StopMonitoringDropsEveryRecordOfTheDomainOrphansIncluded) {
   ASSERT_TRUE(monitor->StartMonitoring(3));
   ASSERT_TRUE(monitor->StartMonitoring(7));
   _dds_DomainParticipant* p3 = fake::ParticipantOf(3);
@@ -107,23 +108,34 @@ TEST_F(MonitorDomainTest, StopMonitoringDropsExactlyTheDomainsParticipantsAndThe
   FillEndpoint(early, MakeGuid(0x30, 0x102), "T", "X");  // before its participant
   FillEndpoint(writerB, MakeGuid(0x70, 0x107), "T", "X");
   FillEndpoint(orphan, MakeGuid(0x90, 0x104), "T", "X");  // its participant never discovered
+  EndpointData orphan7;
+  FillEndpoint(orphan7, MakeGuid(0xA0, 0x104), "T", "X");  // an orphan of the domain that stays watched
   monitor->OnRemotePublicationChanged(p3, early.publication, 1);
   monitor->OnRemoteParticipantChanged(p3, ParticipantData(a), 0);
   monitor->OnRemoteParticipantChanged(p7, ParticipantData(b), 0);
   monitor->OnRemoveSubscriptionChanged(p7, writerB.subscription, 1);
   monitor->OnRemotePublicationChanged(p3, orphan.publication, 1);
-  ASSERT_EQ(monitor->GetEntityList().size(), 5u);
+  monitor->OnRemotePublicationChanged(p7, orphan7.publication, 1);
+  // An endpoint known only from its description, of a participant that
+  // was never discovered.
+  DDSMonitoring_DataReaderDescription described{};
+  const Guid describedGuid = MakeGuid(0xB0, 0x107);
+  std::memcpy(&described.guid, &describedGuid, sizeof describedGuid);
+  monitor->DataProcess(3, described);
+  ASSERT_EQ(monitor->GetEntityList().size(), 7u);
   watcher.Clear();
 
   ASSERT_TRUE(monitor->StopMonitoring(3));
   std::vector<Guid> left;
   for (auto& e : monitor->GetEntityList()) left.push_back(e->m_guid);
-  EXPECT_EQ(left, (std::vector<Guid>{b, MakeGuid(0x70, 0x107), MakeGuid(0x90, 0x104)}));
+  EXPECT_EQ(left, (std::vector<Guid>{b, MakeGuid(0x70, 0x107), MakeGuid(0xA0, 0x104)}));
   EXPECT_EQ(monitor->FindEntityByGuid(a), nullptr);
   EXPECT_TRUE(watcher.Calls().empty());
   EXPECT_EQ(monitor->GetWatchedDomainIdList(), std::vector<int>{7});
   EXPECT_TRUE(fake::IsDeleted(p3));
   EXPECT_FALSE(fake::IsDeleted(p7));
+  ASSERT_TRUE(monitor->StopMonitoring(7));
+  EXPECT_TRUE(monitor->GetEntityList().empty()) << "nothing is left once the only watched domain stops";
   monitor->Unsubscribe(&watcher);
 }
 
@@ -142,29 +154,91 @@ TEST_F(MonitorDomainTest, DiscoveryAfterStopReachesNothing) {
   EXPECT_TRUE(monitor->GetEntityList().empty());
 }
 
-// A monitoring listener waits for the entity lock while StopMonitoring holds
-// it and removes that listener: the removal must not wait for the listener.
+// Runs `body` on this thread; aborts the test program when it has not
+// returned after `limit` (a deadlock cannot be failed in any other way).
+template <class Body>
+void WithinOrAbort(std::chrono::seconds limit, const char* what, Body body) {
+  std::promise<void> finished;
+  std::thread watchdog([&, future = finished.get_future()]() mutable {
+    if (future.wait_for(limit) != std::future_status::ready) {
+      std::fprintf(stderr, "deadlock: %s\n", what);
+      std::abort();
+    }
+  });
+  body();
+  finished.set_value();
+  watchdog.join();
+}
+
+// A monitoring listener that is already running when StopMonitoring takes
+// the entity lock parks on that lock. StopMonitoring must neither wait for
+// it while it holds the lock (listener removal does not wait) nor delete the
+// participant under the lock (deletion waits for listener calls in flight).
 TEST_F(MonitorDomainTest, StopMonitoringDoesNotWaitForAListenerParkedOnTheEntityLock) {
   ASSERT_TRUE(monitor->StartMonitoring(6));
-  _dds_DataReader* reader = fake::BuiltinReader(fake::ParticipantOf(6), "dds_DataWriterDescription");
+  _dds_DomainParticipant* p6 = fake::ParticipantOf(6);
+  _dds_DataReader* reader = fake::BuiltinReader(p6, "dds_DataWriterDescription");
   DDSMonitoring_DataWriterDescription description{};
   Guid writer = MakeGuid(0x60, 0x102);
   std::memcpy(&description.guid, &writer, sizeof writer);
   fake::Push(reader, description);
 
-  auto lock = monitor->LockEntities();
-  std::thread middleware([&] { fake::Notify(reader); });  // parks on the entity lock
-  std::this_thread::sleep_for(50ms);
-  // The GUI thread holds the entity lock (recursive) and stops the domain.
-  EXPECT_TRUE(monitor->StopMonitoring(6));
-  lock.Unlock();
-  auto joined = std::async(std::launch::async, [&] { middleware.join(); });
-  if (joined.wait_for(10s) != std::future_status::ready) {
-    std::fprintf(stderr, "deadlock: a monitoring listener never finished after StopMonitoring\n");
-    std::abort();
-  }
+  // Inside StopMonitoring, under its entity lock, just before the listener
+  // context goes: the middleware starts the listener, which takes the
+  // sample and parks on the entity lock.
+  std::thread middleware;
+  fake::SetReaderContextHook([&](_dds_DataReader* r, void* context) {
+    if (r != reader || context != nullptr || middleware.joinable()) return;
+    middleware = std::thread([&] { fake::Notify(reader); });
+    while (fake::QueuedSamples(reader) != 0) std::this_thread::yield();
+    std::this_thread::sleep_for(50ms);
+  });
+  WithinOrAbort(10s, "StopMonitoring waited for a listener parked on the entity lock",
+                [&] { EXPECT_TRUE(monitor->StopMonitoring(6)); });
+  fake::SetReaderContextHook(nullptr);
+  ASSERT_TRUE(middleware.joinable());
+  middleware.join();
+  EXPECT_TRUE(fake::IsDeleted(p6));
   // The description of a domain that is no longer watched added nothing.
   EXPECT_EQ(monitor->FindEntityByGuid(writer), nullptr);
+}
+
+// Holding a read lock across StopMonitoring would hang on the middleware
+// (the participant's deletion waits for a listener that waits for the lock):
+// the call is refused with a failed engine check instead.
+TEST_F(MonitorDomainTest, StopMonitoringUnderAReadLockOfTheCallerIsRefused) {
+  ASSERT_TRUE(monitor->StartMonitoring(6));
+  _dds_DomainParticipant* p6 = fake::ParticipantOf(6);
+  fake::FireParticipant(p6, ParticipantData(MakeGuid(0x60)), LoopbackHandle());
+  {
+    ExpectedEngineChecks checks;
+    auto lock = monitor->LockEntities();
+    EXPECT_TRUE(monitor->IsEntityLockHeldByCurrentThread());
+    {
+      auto nested = monitor->LockEntities();
+      nested.Unlock();
+      EXPECT_TRUE(monitor->IsEntityLockHeldByCurrentThread()) << "the outer read lock is still held";
+    }
+    bool heldElsewhere = true;
+    std::thread([&] { heldElsewhere = monitor->IsEntityLockHeldByCurrentThread(); }).join();
+    EXPECT_FALSE(heldElsewhere);
+
+    WithinOrAbort(10s, "StopMonitoring under the caller's read lock",
+                  [&] { EXPECT_FALSE(monitor->StopMonitoring(6)); });
+    EXPECT_EQ(checks.Messages().size(), 1u);
+    EXPECT_EQ(monitor->GetWatchedDomainIdList(), std::vector<int>{6});
+    EXPECT_FALSE(fake::IsDeleted(p6));
+    EXPECT_NE(monitor->FindEntityByGuid(MakeGuid(0x60)), nullptr);
+
+    EntityReadLock moved = std::move(lock);
+    EXPECT_TRUE(monitor->IsEntityLockHeldByCurrentThread());
+    moved.Unlock();
+    EXPECT_FALSE(monitor->IsEntityLockHeldByCurrentThread());
+    EXPECT_TRUE(monitor->StopMonitoring(6));
+    EXPECT_EQ(checks.Messages().size(), 1u);
+  }
+  EXPECT_TRUE(fake::IsDeleted(p6));
+  EXPECT_TRUE(monitor->GetEntityList().empty());
 }
 
 TEST_F(MonitorDomainTest, DestructionStopsEveryDomain) {

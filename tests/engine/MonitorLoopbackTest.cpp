@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,128 +22,15 @@
 #include <vector>
 
 #include "AnyMonitorWatcher.h"
+#include "DataCaptureManager.h"
+#include "LoopbackSupport.h"
 #include "Monitor.h"
 
 // Domains 201 to 203 are these tests' own, apart from the layer tests'.
 namespace {
 
 using namespace std::chrono_literals;
-
-class Publisher {
- public:
-  Publisher(int domain, std::string const& name) {
-    const std::string domainText = std::to_string(domain);
-    std::vector<std::string> argv = {VADUZEDI_SAMPLE_PUBLISHER, "--domain", domainText, "--name", name,
-                                     "--namespace", "/engine/test", "--rate", "20"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(&a[0]);
-    args.push_back(nullptr);
-    m_pid = fork();
-    if (m_pid == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 1);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Publisher() { Stop(); }
-  pid_t Pid() const { return m_pid; }
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(m_pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
-    if (waitpid(m_pid, &status, WNOHANG) == 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, &status, 0);
-    }
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
-
-// Counts the watcher operations per Guid.
-class CountingWatcher : public AnyMonitorWatcher {
- public:
-  int Count(std::string const& op, Guid const& g) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_counts.find({op, g});
-    return it == m_counts.end() ? 0 : it->second;
-  }
-  void OnParticipantDiscovered(Guid const& g) override { Add("ParticipantDiscovered", g); }
-  void OnDataWriterDiscovered(Guid const& g) override { Add("DataWriterDiscovered", g); }
-  void OnDataReaderDiscovered(Guid const& g) override { Add("DataReaderDiscovered", g); }
-  void OnParticipantStatUpdated(Guid const& g) override { Add("ParticipantStatUpdated", g); }
-  void OnDataWriterStatUpdated(Guid const& g) override { Add("DataWriterStatUpdated", g); }
-  void OnDataReaderStatUpdated(Guid const& g) override { Add("DataReaderStatUpdated", g); }
-  void OnParticipantDisposed(Guid const& g) override { Add("ParticipantDisposed", g); }
-  void OnDataWriterDisposed(Guid const& g) override { Add("DataWriterDisposed", g); }
-  void OnDataReaderDisposed(Guid const& g) override { Add("DataReaderDisposed", g); }
-
- private:
-  void Add(std::string const& op, Guid const& g) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_counts[{op, g}];
-  }
-  mutable std::mutex m_mutex;
-  std::map<std::pair<std::string, Guid>, int> m_counts;
-};
-
-bool WaitUntil(std::function<bool()> const& done, std::chrono::seconds timeout = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
-
-std::string UserDataOf(ParticipantInfo& p) {
-  auto const& ud = p.GetQos().user_data;
-  return std::string(reinterpret_cast<const char*>(ud.value), ud.size);
-}
-
-// The participant record of the publisher with that name, if any.
-std::shared_ptr<ParticipantInfo> FindPublisher(Monitor& monitor, std::string const& name) {
-  auto lock = monitor.LockEntities();
-  for (auto& e : monitor.GetEntityList()) {
-    auto p = std::dynamic_pointer_cast<ParticipantInfo>(e);
-    if (p && UserDataOf(*p) == "name=" + name + ";namespace=/engine/test;") return p;
-  }
-  return nullptr;
-}
-
-std::vector<std::shared_ptr<EndpointInfo>> EndpointsOf(Monitor& monitor, Guid const& participant) {
-  std::vector<std::shared_ptr<EndpointInfo>> out;
-  for (auto& e : monitor.GetEntityList()) {
-    auto ep = std::dynamic_pointer_cast<EndpointInfo>(e);
-    if (ep && ep->m_participantGuid == participant) out.push_back(ep);
-  }
-  return out;
-}
-
-// The registry as text, for failure messages.
-std::string Describe(Monitor& monitor, CountingWatcher const& watcher) {
-  auto lock = monitor.LockEntities();
-  std::string text;
-  for (auto& e : monitor.GetEntityList()) {
-    text += GuidToStdString(e->m_guid) + (e->m_disposed ? " disposed" : "");
-    if (auto p = std::dynamic_pointer_cast<ParticipantInfo>(e)) {
-      text += " participant '" + UserDataOf(*p) + "' pid " + std::to_string(p->m_processId) + " memory " +
-              std::to_string(p->m_totalMemoryBytes);
-    } else if (auto ep = std::dynamic_pointer_cast<EndpointInfo>(e)) {
-      const bool writer = std::dynamic_pointer_cast<WriterInfo>(e) != nullptr;
-      text += std::string(writer ? " writer '" : " reader '") + ep->GetTopicName() + "' actual '" +
-              ep->GetActualTopicName() + "' type '" + ep->GetTypeName() + "'" + (ep->m_fullQos ? " full" : "") +
-              " meta " + std::to_string(ep->GetMetaString().size()) + " stats " +
-              std::to_string(watcher.Count(writer ? "DataWriterStatUpdated" : "DataReaderStatUpdated", e->m_guid));
-    }
-    text += "\n";
-  }
-  return text;
-}
+using namespace loopback;
 
 struct EndpointKey {
   std::string topic;
@@ -268,6 +156,67 @@ TEST(MonitorLoopback, RestartingADomainLearnsItAgain) {
   }
 }
 
+// A domain stopped and watched again while a capture keeps its participant
+// alive: the middleware announces everything again, descriptions included,
+// and the registry comes back as on the first watch.
+TEST(MonitorLoopback, WatchingAgainWithACaptureAliveLearnsEverythingAgain) {
+  constexpr int kDomain = 204;
+  Monitor monitor;
+  CountingWatcher watcher;
+  monitor.Subscribe(&watcher);
+  Publisher publisher(kDomain, "rewatch");
+  DataCaptureManager store;
+  std::atomic<int> captured{0};
+  store.SetDataReceivedHandler([&](CaptureStorageId) { ++captured; });
+
+  // Everything known: the participant with its process id, its six
+  // endpoints with full QoS, the temperature writer's type description.
+  auto complete = [&](std::string& meta, std::string& type) {
+    auto p = FindPublisher(monitor, "rewatch");
+    if (!p) return false;
+    auto lock = monitor.LockEntities();
+    if (p->m_processId != static_cast<uint32_t>(publisher.Pid())) return false;
+    size_t full = 0;
+    for (auto& ep : EndpointsOf(monitor, p->m_guid)) {
+      if (ep->m_disposed || !ep->m_fullQos) continue;
+      ++full;
+      if (std::dynamic_pointer_cast<WriterInfo>(ep) && ep->GetTopicName() == "SensorTemperature") {
+        meta = ep->GetMetaString();
+        type = ep->GetTypeName();
+      }
+    }
+    return full == kPublisherEndpoints.size() && !meta.empty();
+  };
+  std::string meta, type;
+  ASSERT_TRUE(monitor.StartMonitoring(kDomain));
+  ASSERT_TRUE(WaitUntil([&] { return complete(meta, type); })) << Describe(monitor, watcher);
+
+  dds_DataReaderQos qos{};
+  dds_DataReaderQos_copy(&qos, dds_DATAREADER_QOS_DEFAULT);
+  qos.reliability.kind = dds_RELIABLE_RELIABILITY_QOS;
+  const CaptureStorageId id = store.StartCapture(kDomain, "SensorTemperature", type, meta, qos);
+  dds_DataReaderQos_finalize(&qos);
+  ASSERT_NE(id.Value(), 0u);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(monitor.StopMonitoring(kDomain));
+    EXPECT_TRUE(monitor.GetEntityList().empty());
+    ASSERT_TRUE(monitor.StartMonitoring(kDomain));
+    std::string again, againType;
+    ASSERT_TRUE(WaitUntil([&] { return complete(again, againType); })) << Describe(monitor, watcher);
+    EXPECT_EQ(again, meta);
+    auto p = FindPublisher(monitor, "rewatch");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(watcher.Count("ParticipantDiscovered", p->m_guid), round + 2);
+  }
+  // The capture ran on throughout.
+  const int before = captured.load();
+  EXPECT_TRUE(WaitUntil([&] { return captured.load() > before; }));
+  store.StopCapture(id);
+  monitor.Unsubscribe(&watcher);
+}
+
 // Monitoring listeners that wait for the entity lock while the domain stops:
 // removing their listeners must not wait for them.
 TEST(MonitorLoopback, StoppingADomainWhileListenersWaitForTheEntityLock) {
@@ -284,15 +233,21 @@ TEST(MonitorLoopback, StoppingADomainWhileListenersWaitForTheEntityLock) {
     auto lock = monitor.LockEntities();
     return participant && participant->m_totalMemoryBytes != 0;
   }));
-  auto stopped = std::async(std::launch::async, [&] {
+  // Another thread holds the entity lock while statistics arrive (every
+  // second) and park on it; the domain is stopped meanwhile.
+  std::promise<void> locked;
+  std::thread holder([&] {
     auto lock = monitor.LockEntities();
-    std::this_thread::sleep_for(2500ms);  // statistics arrive every second and wait
-    return monitor.StopMonitoring(kDomain);
+    locked.set_value();
+    std::this_thread::sleep_for(2500ms);
   });
+  locked.get_future().wait();
+  auto stopped = std::async(std::launch::async, [&] { return monitor.StopMonitoring(kDomain); });
   if (stopped.wait_for(60s) != std::future_status::ready) {
     std::fprintf(stderr, "deadlock: StopMonitoring waits for a listener that waits for the entity lock\n");
     std::abort();
   }
+  holder.join();
   EXPECT_TRUE(stopped.get());
   EXPECT_EQ(monitor.FindEntityByGuid(participant->m_guid), nullptr);
   keep.reset();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+
 #include "EngineTestSupport.h"
 
 namespace {
@@ -403,6 +406,46 @@ TEST_F(TopicHandlersTest, DataWaitingBeforeMonitoringStartsIsHandledByTheStart) 
   fake::FireParticipant(p8, ParticipantData(g), LoopbackHandle());
   EXPECT_EQ(Find<ParticipantInfo>(g)->m_processId, 77u);
   EXPECT_EQ(Find<ParticipantInfo>(g)->m_domainId, 8);
+}
+
+// Descriptions of participants that discovery has not announced are kept
+// for a lease at most, and at most a bounded number per domain (the oldest
+// go): made-up participants cannot grow them without end.
+TEST_F(TopicHandlersTest, KeptParticipantDescriptionsAreBoundedAndExpire) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  monitor->SetClock([&] { return now; });
+  auto describe = [&](Guid const& g, uint32_t pid) {
+    DDSMonitoring_DomainParticipantDescription d{};
+    std::memcpy(d.guid_prefix, g.prefix, 12);
+    d.process_id = pid;
+    monitor->DataProcess(0, d);
+  };
+  auto pidAfterDiscovery = [&](Guid const& g) {
+    DiscoverParticipant(g);
+    auto p = Find<ParticipantInfo>(g);
+    return p ? p->m_processId : 0xFFFFFFFFu;
+  };
+  // Expiry: kept for a lease, not longer.
+  const Guid early = MakeGuid(0x21), late = MakeGuid(0x22);
+  describe(early, 11);
+  describe(late, 12);
+  now += std::chrono::seconds(dds_MONITORING_PENDING_LIFETIME_SEC) - std::chrono::milliseconds(1);
+  EXPECT_EQ(pidAfterDiscovery(early), 11u);
+  now += std::chrono::milliseconds(1);
+  EXPECT_EQ(pidAfterDiscovery(late), 0u) << "an expired description applied";
+
+  // The bound: one more than it allows, each of another made-up participant.
+  const size_t bound = dds_MONITORING_MAX_PENDING_DESCRIPTIONS;
+  auto guidOf = [](size_t i) {
+    Guid g = MakeGuid(0x90);
+    g.prefix[10] = static_cast<uint8_t>(i >> 8);
+    g.prefix[11] = static_cast<uint8_t>(i);
+    return g;
+  };
+  for (size_t i = 0; i <= bound; ++i) describe(guidOf(i), static_cast<uint32_t>(1000 + i));
+  EXPECT_EQ(pidAfterDiscovery(guidOf(0)), 0u) << "the oldest stayed beyond the bound";
+  EXPECT_EQ(pidAfterDiscovery(guidOf(1)), 1001u);
+  EXPECT_EQ(pidAfterDiscovery(guidOf(bound)), static_cast<uint32_t>(1000 + bound));
 }
 
 }  // namespace

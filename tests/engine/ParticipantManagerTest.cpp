@@ -103,7 +103,8 @@ TEST_F(ParticipantManagerTest, ANewParticipantStartsWithoutCallbacks) {
 }
 
 // The middleware holds back discovery until the participant's listener
-// context is set, so the context waits until the callbacks are installed.
+// context is set, so the context waits until the callbacks are installed;
+// each later enabling sets it again, which makes the middleware replay.
 TEST_F(ParticipantManagerTest, ListenerContextIsSetOnceCallbacksMayBeEnabled) {
   ParticipantRef ref = manager->GetParticipant(6);
   _dds_DomainParticipant* p = fake::ParticipantOf(6);
@@ -113,8 +114,10 @@ TEST_F(ParticipantManagerTest, ListenerContextIsSetOnceCallbacksMayBeEnabled) {
   EXPECT_NE(slot, nullptr);
   fake::ClearLog();
   ParticipantRef other = manager->GetParticipant(6);
-  other.EnableDiscoveryCallbacks();  // already set: no second call
-  EXPECT_TRUE(fake::LogWith("set_participant_context").empty());
+  // Set again with the same slot: the middleware then announces everything
+  // it knows once more (a domain watched again gets its registry back).
+  other.EnableDiscoveryCallbacks();
+  EXPECT_EQ(fake::LogWith("set_participant_context"), std::vector<std::string>{"set_participant_context 6"});
   EXPECT_EQ(dds_DomainParticipant_get_listener_context(p), slot);
 }
 

@@ -110,6 +110,24 @@ TEST_F(RecordsTest, SetQosReleasesThePreviousCopyOnAllThreeKinds) {
   EXPECT_EQ(calls.readerFinalizes, 3);
 }
 
+// The order is the point: the stored copy is released before the new one is
+// made into it, never after (that would release the new copy).
+TEST_F(RecordsTest, SetQosReleasesThePreviousCopyBeforeCopyingTheNewOne) {
+  ParticipantInfo participant;
+  WriterInfo writer;
+  ReaderInfo reader;
+  dds_DomainParticipantQos pq{};
+  dds_DataWriterQos wq{};
+  dds_DataReaderQos rq{};
+  fake::ClearLog();
+  participant.SetQos(pq);
+  writer.SetQos(wq);
+  reader.SetQos(rq);
+  const auto log = fake::LogWith("qos_");
+  EXPECT_EQ(log, (std::vector<std::string>{"qos_finalize participant", "qos_copy participant", "qos_finalize writer",
+                                           "qos_copy writer", "qos_finalize reader", "qos_copy reader"}));
+}
+
 TEST_F(RecordsTest, RecordsStartZeroAndAreDestroyedWithoutASetQos) {
   {
     WriterInfo writer;
@@ -148,6 +166,36 @@ TEST_F(RecordsTest, SetQosClampsUserDataSize) {
   EXPECT_EQ(participant.GetQos().user_data.size, 256u);
   EXPECT_EQ(writer.GetQos().user_data.size, 256u);
   EXPECT_EQ(reader.GetQos().user_data.size, 256u);
+}
+
+// Records that hold the same text share one copy of it (a type description
+// is held by every endpoint of its type); setting one record's text leaves
+// the others as they were.
+TEST_F(RecordsTest, EqualTextsAreKeptOnceAndChangeOnlyTheirRecord) {
+  const std::string meta(4000, 'm');
+  WriterInfo a;
+  ReaderInfo b;
+  a.SetMetaString(meta);
+  b.SetMetaString(std::string(meta));
+  EXPECT_EQ(a.GetMetaString(), meta);
+  EXPECT_EQ(a.GetMetaString().data(), b.GetMetaString().data()) << "kept twice";
+  a.SetTypeName("T1");
+  b.SetTypeName("T1");
+  EXPECT_EQ(&a.GetTypeName(), &b.GetTypeName());
+
+  b.SetMetaString("other");
+  EXPECT_EQ(a.GetMetaString(), meta);
+  EXPECT_EQ(b.GetMetaString(), "other");
+  a.SetTopicName("Square");
+  EXPECT_EQ(a.GetTopicName(), "Square");
+  EXPECT_TRUE(b.GetTopicName().empty());
+  EXPECT_TRUE(a.GetActualTopicName().empty());
+  {
+    WriterInfo c;
+    c.SetMetaString(meta);
+    EXPECT_EQ(c.GetMetaString().data(), a.GetMetaString().data());
+  }
+  EXPECT_EQ(a.GetMetaString(), meta);  // the last holder but one went: the text stays
 }
 
 }  // namespace

@@ -9,11 +9,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for name in create deserialize; do
-  target="$build/tests/fuzz/fuzz_typesupport_$name"
-  mkdir -p "$scratch/$name"
-  echo "== fuzzing dds_TypeSupport_$name for ${seconds}s"
+# target:corpus pairs
+for pair in fuzz_typesupport_create:create fuzz_typesupport_deserialize:deserialize \
+            fuzz_monitoring_record:monitoring; do
+  name=${pair%%:*}
+  corpus=${pair##*:}
+  target="$build/tests/fuzz/$name"
+  mkdir -p "$scratch/$corpus"
+  echo "== fuzzing $name for ${seconds}s"
   (cd "$scratch" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-     "$scratch/$name" "$here/corpus/$name" 2>&1 | tail -n 3) || status=1
+     "$scratch/$corpus" "$here/corpus/$corpus" 2>&1 | tail -n 3) || status=1
 done
 exit $status

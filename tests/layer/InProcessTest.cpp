@@ -163,7 +163,8 @@ TEST(InProcess, TakeReturnsAtMostMaxSamples) {
 }
 
 // A description of an entity that discovery never announces is held for
-// about a second, then delivered anyway.
+// about a second, then delivered anyway (its participant is known: it sent
+// the description).
 TEST(InProcess, DescriptionWithoutDiscoveryIsDeliveredAfterTheHold) {
   constexpr int d = 23;
   Recorder a(d);
@@ -190,8 +191,10 @@ TEST(InProcess, DescriptionWithoutDiscoveryIsDeliveredAfterTheHold) {
   ASSERT_GT(st.current_count, 0u);
   VaduzediMonitoring_DataWriterDescription desc;
   std::memset(&desc, 0, sizeof desc);
-  for (int i = 0; i < 12; i++) desc.guid.prefix[i] = static_cast<uint8_t>(0xa0 + i);
-  desc.guid.entity_id = 0x102;
+  dds_guid_t own;
+  ASSERT_EQ(dds_get_guid(pp, &own), 0);
+  std::memcpy(desc.guid.prefix, own.v, 12);
+  desc.guid.entity_id = 0xa002;  // a writer that does not exist
   char type[] = "Fake::Type", name[] = "FakeTopic";
   desc.type_name = type;
   desc.topic_name = name;

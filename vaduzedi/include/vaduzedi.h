@@ -603,7 +603,35 @@ int dds_DomainParticipant_get_domain_id(_dds_DomainParticipant* participant);
  * "dds_DataReaderDescription", "dds_DomainParticipantEntityStatistics",
  * "dds_DataWriterEntityStatistics", "dds_DataReaderEntityStatistics".
  * Their takes deliver the DDSMonitoring_* records above; records about the
- * participant's own entities are not delivered. */
+ * participant's own entities are not delivered.
+ *
+ * Monitoring records come from the network and are checked before they are
+ * delivered:
+ *  - Origin: a record is delivered only when the writer that sent it belongs
+ *    to the participant the record describes (the writer's GUID prefix equals
+ *    the prefix of the described entity). Each participant publishes its own
+ *    records, so nothing legitimate is lost.
+ *  - Size: a description whose topic or type name is longer than
+ *    dds_MONITORING_MAX_NAME_LENGTH bytes, or whose meta string is longer
+ *    than dds_MONITORING_MAX_META_STRING_LENGTH bytes, is refused whole, never
+ *    cut.
+ *  - Order: a description waits for the discovery of its entity for at most
+ *    one second, and is then delivered only once its participant has been
+ *    discovered. Descriptions waiting for the discovery of their participant
+ *    are kept for at most dds_MONITORING_PENDING_LIFETIME_SEC seconds (a
+ *    participant lease), at most dds_MONITORING_MAX_PENDING_DESCRIPTIONS per
+ *    participant made through this API (per domain); the oldest go first.
+ * Refused records are counted; while records are refused the layer writes
+ * one line on standard error at most once a second.
+ *
+ * Setting the listener context of a participant (again) makes the layer
+ * announce every remote entity it knows through the discovery callbacks and
+ * deliver the current descriptions again, as when the context is set the
+ * first time. */
+#define dds_MONITORING_MAX_NAME_LENGTH 1024
+#define dds_MONITORING_MAX_META_STRING_LENGTH (256 * 1024)
+#define dds_MONITORING_PENDING_LIFETIME_SEC 10
+#define dds_MONITORING_MAX_PENDING_DESCRIPTIONS 4096
 _dds_Subscriber* dds_DomainParticipant_get_builtin_subscriber(_dds_DomainParticipant* participant);
 _dds_Subscriber* dds_DomainParticipant_create_subscriber(_dds_DomainParticipant* participant,
                                                          const dds_SubscriberQos* qos,

@@ -7,8 +7,10 @@
 #include "BuiltinRecords.h"
 #include "MonitoringReader.h"
 #include "MonitoringTopics.h"
+#include "Monitoring.h"
 #include "NetworkAddress.h"
 #include "Participant.h"
+#include "RefusedRecords.h"
 
 namespace vaduzedi {
 
@@ -49,6 +51,8 @@ struct PartitionView {
 }  // namespace
 
 constexpr std::chrono::milliseconds DiscoveryDispatcher::kDescriptionHold;
+constexpr std::chrono::seconds DiscoveryDispatcher::kPendingLifetime;
+constexpr size_t DiscoveryDispatcher::kMaxHeld;
 
 DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {
   m_thread = std::thread([this] { Run(); });
@@ -66,36 +70,99 @@ void DiscoveryDispatcher::Stop() {
 void DiscoveryDispatcher::Run() {
   pthread_setname_np(pthread_self(), "vdz-events");
   if (!m_participant.WaitForListenerContext()) return;
+  // The first setting of the context is no replay: everything is new.
+  (void)m_participant.TakeReplayRequest();
   const Infrastructure& infra = m_participant.Infra();
   const dds_entity_t pp = m_participant.CycloneParticipant();
   dds_entity_t ws = dds_create_waitset(pp);
   if (ws <= 0) return;
   dds_waitset_attach(ws, infra.guard, 0);
-  std::vector<dds_entity_t> readers{infra.participant_reader, infra.publication_reader, infra.subscription_reader};
-  readers.insert(readers.end(), infra.readers.begin(), infra.readers.end());
-  for (dds_entity_t r : readers) {
+  for (dds_entity_t r : {infra.participant_reader, infra.publication_reader, infra.subscription_reader}) {
     dds_entity_t cond = dds_create_readcondition(r, DDS_ANY_STATE);
     if (cond > 0) dds_waitset_attach(ws, cond, r);
+  }
+  for (int i = 0; i < kMonitoringTopicCount; i++) {
+    m_readers[i] = infra.readers[i];
+    m_conditions[i] = dds_create_readcondition(m_readers[i], DDS_ANY_STATE);
+    if (m_conditions[i] > 0) dds_waitset_attach(ws, m_conditions[i], m_readers[i]);
   }
   while (!m_participant.ShuttingDown()) {
     m_now = std::chrono::steady_clock::now();
     dds_duration_t timeout = DDS_SECS(1);
-    if (!m_held.empty()) {
-      auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(m_held.front().deadline - m_now).count();
-      timeout = wait < 0 ? 0 : (wait < timeout ? wait : timeout);
+    if (!m_held.Empty()) {
+      // The oldest held description waits for its entity until its deadline;
+      // later ones wait for their participant, checked a few times a second.
+      auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(m_held.FrontDeadline() - m_now).count();
+      timeout = wait <= 0 ? DDS_MSECS(250) : (wait < timeout ? wait : timeout);
     }
     // An error means Cyclone itself is gone (deleted at process exit).
     if (dds_waitset_wait(ws, nullptr, 0, timeout) < 0 || m_participant.ShuttingDown()) break;
     dds_set_guardcondition(infra.guard, false);
     m_now = std::chrono::steady_clock::now();
+    if (m_participant.TakeReplayRequest()) Replay(ws);
     TakeParticipants();
     TakePublications();
     TakeSubscriptions();
     ReleaseHeld();
     TakeMonitoring();
     DeliverMonitoring();
+    LogRefusedRecords(m_now);
   }
   dds_delete(ws);
+}
+
+void DiscoveryDispatcher::CallParticipant(const dds_Guid_t& guid, CachedParticipant& c) {
+  const auto callback = m_participant.Callbacks().participant;
+  dds_RemoteParticipantRecord rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.magic = dds_REMOTE_PARTICIPANT_RECORD_MAGIC;
+  std::memcpy(rec.ipv4, c.ipv4, 4);
+  rec.guid = guid;
+  rec.handle = c.handle;
+  if (callback)
+    callback(m_participant.Handle(), &c.record, static_cast<dds_InstanceHandle_t>(reinterpret_cast<uintptr_t>(&rec)));
+}
+
+template <class Record, class Callback>
+void DiscoveryDispatcher::CallEndpoint(Cached<Record>& c, Callback callback) {
+  if (!callback) return;
+  Record record;
+  c.Load(record);
+  PartitionView view(c.partitions);
+  record.partition.name = view.Seq();
+  callback(m_participant.Handle(), &record, c.handle);
+}
+
+void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
+  for (auto& kv : m_participants) CallParticipant(kv.first, kv.second);
+  for (auto& kv : m_publications) CallEndpoint(kv.second, m_participant.Callbacks().publication);
+  for (auto& kv : m_subscriptions) CallEndpoint(kv.second, m_participant.Callbacks().subscription);
+  // Descriptions were taken when first delivered: new readers receive them
+  // again from the writers, which keep the last one of each entity for late
+  // joiners. Statistics come every second anyway.
+  const Infrastructure& infra = m_participant.Infra();
+  for (int i = 0; i < kMonitoringTopicCount; i++) {
+    const auto topic = static_cast<MonitoringTopic>(i);
+    if (!IsDescriptionTopic(topic)) continue;
+    dds_qos_t* q = MonitoringTopicQos(topic);
+    dds_entity_t fresh = dds_create_reader(infra.subscriber, infra.topics[i], q, nullptr);
+    dds_delete_qos(q);
+    if (fresh <= 0) continue;
+    dds_entity_t cond = dds_create_readcondition(fresh, DDS_ANY_STATE);
+    if (cond <= 0) {
+      dds_delete(fresh);
+      continue;
+    }
+    if (m_conditions[i] > 0) dds_waitset_detach(waitset, m_conditions[i]);
+    // The first reader belongs to the participant's infrastructure list and
+    // stays; a later replacement is deleted.
+    if (m_readers[i] != infra.readers[i]) dds_delete(m_readers[i]);
+    m_readers[i] = fresh;
+    m_conditions[i] = cond;
+    dds_waitset_attach(waitset, cond, fresh);
+  }
+  // Held descriptions are announced again as they are released.
+  m_senders.clear();
 }
 
 void DiscoveryDispatcher::Announce(const dds_Guid_t& key, bool alive) {
@@ -121,16 +188,9 @@ void DiscoveryDispatcher::TakeParticipants() {
       if (sample->qos && dds_qget_prop(sample->qos, "__NetworkAddresses", &addresses)) ip = FirstIpv4Address(addresses);
       dds_free(addresses);
       std::memcpy(c.ipv4, ip.data(), 4);
-      dds_RemoteParticipantRecord rec;
-      std::memset(&rec, 0, sizeof rec);
-      rec.magic = dds_REMOTE_PARTICIPANT_RECORD_MAGIC;
-      std::memcpy(rec.ipv4, c.ipv4, 4);
-      rec.guid = guid;
-      rec.handle = info.instance_handle;
+      c.handle = info.instance_handle;
       Announce(guid, true);
-      if (callback)
-        callback(m_participant.Handle(), &c.record,
-                 static_cast<dds_InstanceHandle_t>(reinterpret_cast<uintptr_t>(&rec)));
+      CallParticipant(guid, c);
     } else {
       dds_ParticipantBuiltinTopicData record;
       auto it = m_participants.find(guid);
@@ -164,31 +224,31 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
         m_ignored.insert(guid);
         return;
       }
+      Record record;
       auto& c = cache[guid];
-      fromCyclone(*sample, c.record, c.partitions);
+      fromCyclone(*sample, record, c.partitions);
+      c.Store(record);
+      c.handle = info.instance_handle;
       Announce(guid, true);
-      if (callback) {
-        Record record = c.record;
-        PartitionView view(c.partitions);
-        record.partition.name = view.Seq();
-        callback(m_participant.Handle(), &record, info.instance_handle);
-      }
+      CallEndpoint(c, callback);
     } else {
       if (m_ignored.erase(guid)) return;
-      Cached<Record> gone;
+      Record record;
+      std::vector<std::string> partitions;
       auto it = cache.find(guid);
       if (it != cache.end()) {
-        gone = std::move(it->second);
+        it->second.Load(record);
+        partitions = std::move(it->second.partitions);
         cache.erase(it);
       } else {
-        std::memset(&gone.record, 0, sizeof gone.record);
-        EndpointKeyRecord(sample->key, sample->participant_key, gone.record.key, gone.record.participant_key);
+        std::memset(&record, 0, sizeof record);
+        EndpointKeyRecord(sample->key, sample->participant_key, record.key, record.participant_key);
       }
       Announce(guid, false);
       if (callback) {
-        PartitionView view(gone.partitions);
-        gone.record.partition.name = view.Seq();
-        callback(m_participant.Handle(), &gone.record, 0);
+        PartitionView view(partitions);
+        record.partition.name = view.Seq();
+        callback(m_participant.Handle(), &record, 0);
       }
     }
   });
@@ -206,15 +266,31 @@ void DiscoveryDispatcher::TakeSubscriptions() {
 
 void DiscoveryDispatcher::TakeMonitoring() {
   const dds_Guid_t own = m_participant.Guid();
-  const auto& infra = m_participant.Infra();
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
-    TakeAll(infra.readers[i], [&](void* p, const dds_sample_info_t& info) {
+    const dds_entity_t cyclone = m_readers[i];
+    TakeAll(cyclone, [&](void* p, const dds_sample_info_t& info) {
+      // Every wire type starts with the GUID of the entity it describes.
+      const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
+      if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
+      if (info.valid_data) {
+        dds_Guid_t sender;
+        if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
+          CountRefused(Refusal::Foreign);
+          return;
+        }
+      }
       auto sample = MonitoringSampleFromWire(topic, p, info);
-      if (SamePrefix(sample->entity_key, own)) return;  // about our own entities
+      if (!sample) {
+        CountRefused(Refusal::Oversized);
+        return;
+      }
       if (IsDescriptionTopic(topic) && sample->info.valid_data && !m_announced.count(sample->entity_key)) {
-        m_held.push_back(Held{m_now + kDescriptionHold, std::move(sample)});
+        DescriptionHold::Released early;
+        m_held.Hold(std::move(sample), m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; },
+                    early);
+        Deliver(early);
         return;
       }
       reader->Enqueue(std::move(sample));
@@ -228,16 +304,31 @@ void DiscoveryDispatcher::TakeMonitoring() {
   }
 }
 
-void DiscoveryDispatcher::ReleaseHeld() {
-  for (auto it = m_held.begin(); it != m_held.end();) {
-    if (it->deadline <= m_now || m_announced.count(it->sample->entity_key)) {
-      MonitoringReader* reader = m_participant.MonitoringReaderFor(it->sample->topic);
-      reader->Enqueue(std::move(it->sample));
-      it = m_held.erase(it);
-    } else {
-      ++it;
-    }
+bool DiscoveryDispatcher::SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix) {
+  auto it = m_senders.find(publication);
+  if (it != m_senders.end()) {
+    prefix = it->second;
+    return true;
   }
+  dds_builtintopic_endpoint_t* writer = dds_get_matched_publication_data(reader, publication);
+  if (writer == nullptr) return false;
+  prefix = ParticipantKey(GuidFromCyclone(writer->key));
+  dds_builtintopic_free_endpoint(writer);
+  // Bounded: monitoring writers come and go with their participants.
+  if (m_senders.size() >= 8192) m_senders.clear();
+  m_senders.emplace(publication, prefix);
+  return true;
+}
+
+void DiscoveryDispatcher::ReleaseHeld() {
+  DescriptionHold::Released released;
+  m_held.Release(m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; }, released);
+  Deliver(released);
+}
+
+void DiscoveryDispatcher::Deliver(DescriptionHold::Released& released) {
+  for (auto& sample : released) m_participant.MonitoringReaderFor(sample->topic)->Enqueue(std::move(sample));
+  released.clear();
 }
 
 void DiscoveryDispatcher::DeliverMonitoring() {

@@ -6,9 +6,16 @@
 //    builtin-topic readers of other participants; a
 //    gone entity (disposed or without writers) is reported with handle 0 and
 //    the last full record seen of it;
-//  - takes the monitoring-topic samples, turns them into records and queues
-//    them in the builtin readers: a description of an entity not yet
-//    announced by discovery is held until it is, or for at most one second;
+//  - takes the monitoring-topic samples, refuses those that a writer of
+//    another participant sent and those over the size bounds, turns the rest
+//    into records and queues them in the builtin readers: a description of an
+//    entity not yet announced by discovery is held until it is, or for at
+//    most one second and then until its participant is announced; one whose
+//    participant is not announced within a lease is dropped, and so is the
+//    oldest when more are held than the bound allows;
+//  - when the listener context is set again, announces every entity it
+//    knows and reads the descriptions again (new readers of the description
+//    topics receive them from the writers' histories);
 //  - calls the data-available listeners of the builtin readers while they
 //    have samples waiting.
 // Everything runs on this one thread, so callbacks of one participant never
@@ -17,7 +24,9 @@
 
 #include <dds/dds.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -26,8 +35,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DescriptionHold.h"
 #include "GuidUtil.h"
 #include "MonitoringSample.h"
+#include "PackedRecord.h"
 #include "vaduzedi.h"
 
 namespace vaduzedi {
@@ -38,6 +49,9 @@ class DiscoveryDispatcher {
  public:
   // How long a description waits for the discovery of its entity.
   static constexpr std::chrono::milliseconds kDescriptionHold{1000};
+  // How long a description waits for the discovery of its participant.
+  static constexpr std::chrono::seconds kPendingLifetime{dds_MONITORING_PENDING_LIFETIME_SEC};
+  static constexpr size_t kMaxHeld = dds_MONITORING_MAX_PENDING_DESCRIPTIONS;
 
   explicit DiscoveryDispatcher(Participant& participant);
   ~DiscoveryDispatcher();
@@ -45,20 +59,28 @@ class DiscoveryDispatcher {
   bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
  private:
-  struct Held {
-    std::chrono::steady_clock::time_point deadline;
-    std::unique_ptr<MonitoringSample> sample;
-  };
   template <class Record>
+  // The last full record of a remote endpoint, kept packed (its names and
+  // payloads are mostly unused space): it is needed only when the endpoint
+  // goes (Cyclone's notice carries the key alone) or on a replay.
   struct Cached {
-    Record record;
+    std::string packed;  // the record, partition member cleared
     std::vector<std::string> partitions;
+    dds_instance_handle_t handle = 0;
+    void Store(Record record) {
+      std::memset(&record.partition, 0, sizeof record.partition);
+      packed = PackBytes(&record, sizeof record);
+    }
+    void Load(Record& record) const {
+      if (!UnpackBytes(packed, &record, sizeof record)) std::memset(&record, 0, sizeof record);
+    }
   };
   template <class Record>
   using EndpointCache = std::unordered_map<dds_Guid_t, Cached<Record>, GuidHash, GuidEqual>;
   struct CachedParticipant {
     dds_ParticipantBuiltinTopicData record;
     uint8_t ipv4[4];
+    dds_instance_handle_t handle;
   };
 
   void Run();
@@ -72,12 +94,28 @@ class DiscoveryDispatcher {
                      void (*fromCyclone)(const dds_builtintopic_endpoint_t&, Record&, std::vector<std::string>&),
                      Callback callback);
   void TakeMonitoring();
+  // The GUID prefix of the participant of the writer that sent a sample,
+  // false when the writer is not (or no longer) matched.
+  bool SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix);
   void ReleaseHeld();
+  void Deliver(DescriptionHold::Released& released);
+  // Announces every known entity again and recreates the readers of the
+  // description topics, whose writers then send their histories again.
+  void Replay(dds_entity_t waitset);
+  void CallParticipant(const dds_Guid_t& guid, CachedParticipant& c);
+  template <class Record, class Callback>
+  void CallEndpoint(Cached<Record>& c, Callback callback);
   void DeliverMonitoring();
   void Announce(const dds_Guid_t& key, bool alive);
 
   Participant& m_participant;
   std::thread m_thread;
+  // The monitoring-topic readers and their read conditions (the description
+  // readers are replaced on a replay).
+  std::array<dds_entity_t, kMonitoringTopicCount> m_readers{};
+  std::array<dds_entity_t, kMonitoringTopicCount> m_conditions{};
+  // Publication handle of a monitoring writer -> its GUID prefix.
+  std::unordered_map<dds_instance_handle_t, dds_Guid_t> m_senders;
   std::chrono::steady_clock::time_point m_now;
 
   std::unordered_map<dds_Guid_t, CachedParticipant, GuidHash, GuidEqual> m_participants;
@@ -88,7 +126,7 @@ class DiscoveryDispatcher {
   std::unordered_set<dds_Guid_t, GuidHash, GuidEqual> m_ignored;
   // Entities whose discovery has been delivered (descriptions may pass).
   std::unordered_set<dds_Guid_t, GuidHash, GuidEqual> m_announced;
-  std::deque<Held> m_held;
+  DescriptionHold m_held{kDescriptionHold, kPendingLifetime, kMaxHeld};
 };
 
 }  // namespace vaduzedi

@@ -40,6 +40,15 @@ DDSMonitoring_TwoCountsAndChanges T(const VaduzediMonitoring_TwoCountsAndChanges
 // Wire texts are untrusted: a null pointer becomes an empty text.
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
+// A text no longer than `max` bytes (null counts as empty).
+bool Within(const char* s, size_t max) { return s == nullptr || strnlen(s, max + 1) <= max; }
+
+template <class Wire>
+bool DescriptionWithinBounds(const Wire& w) {
+  return Within(w.type_name, dds_MONITORING_MAX_NAME_LENGTH) && Within(w.topic_name, dds_MONITORING_MAX_NAME_LENGTH) &&
+         Within(w.meta_string, dds_MONITORING_MAX_META_STRING_LENGTH);
+}
+
 }  // namespace
 
 void MonitoringSample::BindTexts() {
@@ -57,6 +66,15 @@ void MonitoringSample::BindTexts() {
     default:
       break;
   }
+}
+
+dds_qos_t* MonitoringTopicQos(MonitoringTopic topic) {
+  dds_qos_t* q = dds_create_qos();
+  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
+  dds_qset_history(q, DDS_HISTORY_KEEP_LAST, 1);
+  dds_qset_durability(q, IsDescriptionTopic(topic) ? DDS_DURABILITY_TRANSIENT_LOCAL : DDS_DURABILITY_VOLATILE);
+  dds_qset_writer_data_lifecycle(q, true);
+  return q;
 }
 
 const char* MonitoringTopicName(MonitoringTopic topic) { return kNames[static_cast<int>(topic)]; }
@@ -91,8 +109,21 @@ bool IsBuiltinTopicName(const char* name) {
          std::strcmp(name, "DCPSSubscription") == 0 || std::strcmp(name, "DCPSTopic") == 0;
 }
 
+bool MonitoringWireWithinBounds(MonitoringTopic topic, const void* wire, bool valid) {
+  if (!valid) return true;  // key only
+  switch (topic) {
+    case MonitoringTopic::WriterDescription:
+      return DescriptionWithinBounds(*static_cast<const VaduzediMonitoring_DataWriterDescription*>(wire));
+    case MonitoringTopic::ReaderDescription:
+      return DescriptionWithinBounds(*static_cast<const VaduzediMonitoring_DataReaderDescription*>(wire));
+    default:
+      return true;  // fixed size
+  }
+}
+
 std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic, const void* wire,
                                                            const dds_sample_info_t& info) {
+  if (!MonitoringWireWithinBounds(topic, wire, info.valid_data)) return nullptr;
   auto s = std::make_unique<MonitoringSample>();
   s->topic = topic;
   std::memset(&s->record, 0, sizeof s->record);

@@ -11,20 +11,6 @@
 
 namespace vaduzedi {
 
-namespace {
-
-// Descriptions: kept for late joiners, one per entity. Statistics: the
-// latest per entity.
-dds_qos_t* MonitoringQos(MonitoringTopic topic) {
-  dds_qos_t* q = dds_create_qos();
-  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
-  dds_qset_history(q, DDS_HISTORY_KEEP_LAST, 1);
-  dds_qset_durability(q, IsDescriptionTopic(topic) ? DDS_DURABILITY_TRANSIENT_LOCAL : DDS_DURABILITY_VOLATILE);
-  dds_qset_writer_data_lifecycle(q, true);
-  return q;
-}
-
-}  // namespace
 
 Participant::Participant(int domain_id, const DiscoveryCallbacks& callbacks)
     : Entity(EntityKind::Participant), m_domainId(domain_id), m_callbacks(callbacks) {}
@@ -62,7 +48,7 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
   if (m_infra.publisher <= 0 || m_infra.subscriber <= 0 || m_infra.guard <= 0) return false;
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
-    dds_qos_t* q = MonitoringQos(topic);
+    dds_qos_t* q = MonitoringTopicQos(topic);
     m_infra.topics[i] = dds_create_topic(m_pp, MonitoringTopicDescriptor(topic), MonitoringTopicName(topic), q, nullptr);
     if (m_infra.topics[i] > 0) {
       m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
@@ -102,6 +88,8 @@ void Participant::SetListenerContext(void* context) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_context = context;
+    // Set again: everything known is announced again.
+    if (m_contextSet) m_replay.store(true);
     m_contextSet = true;
   }
   m_contextCv.notify_all();

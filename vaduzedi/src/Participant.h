@@ -82,8 +82,10 @@ class Participant : public _dds_DomainParticipant, public Entity {
   bool IsInfrastructure(dds_entity_t entity) const;
 
   // The listener context; setting it the first time starts the delivery of
-  // discovery callbacks and monitoring samples.
+  // discovery callbacks and monitoring samples, setting it again asks for a
+  // replay of everything known (TakeReplayRequest).
   void SetListenerContext(void* context);
+  bool TakeReplayRequest() { return m_replay.exchange(false); }
   void* GetListenerContext() const;
   // Blocks until the context has been set or Shutdown began; true if set.
   bool WaitForListenerContext();
@@ -134,6 +136,7 @@ class Participant : public _dds_DomainParticipant, public Entity {
   void* m_context = nullptr;
   bool m_contextSet = false;
   std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_replay{false};
   bool m_shutDown = false;
 
   std::shared_ptr<Subscriber> m_builtin;

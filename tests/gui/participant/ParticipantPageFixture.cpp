@@ -6,6 +6,13 @@
 #include "ParticipantInfo.h"
 #include "VaduzEdiMonitorApp.h"
 
+#include "GuidTreeItemData.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
 #include <algorithm>
 
 namespace {
@@ -18,7 +25,12 @@ struct GraphPeek : GraphicalView {
 
 struct FramePeek : MonitorFrame {
   static std::shared_ptr<EntityInfo> Selected(const MonitorFrame& f) { return f.*(&FramePeek::m_selectedEntity); }
+  static wxAuiNotebook* Notebook(const MonitorFrame& f) { return f.*(&FramePeek::m_entityNotebook); }
+  static wxTreeCtrl* ByDomain(const MonitorFrame& f) { return f.*(&FramePeek::m_entityTreeByDomain); }
+  static wxTreeCtrl* ByIp(const MonitorFrame& f) { return f.*(&FramePeek::m_entityTreeByIp); }
 };
+
+bool g_menuHookRan = false;
 
 std::string Text(const wxString& s) {
   std::string out(s.utf8_str());
@@ -119,3 +131,41 @@ void ParticipantPageTest::SetOption(wxCheckBox* box, bool checked) {
   event.SetInt(checked ? 1 : 0);
   box->ProcessWindowEvent(event);
 }
+
+wxAuiNotebook* FrameNotebook() { return guitest::Frame() ? FramePeek::Notebook(*guitest::Frame()) : nullptr; }
+wxTreeCtrl* FrameTreeByDomain() { return guitest::Frame() ? FramePeek::ByDomain(*guitest::Frame()) : nullptr; }
+wxTreeCtrl* FrameTreeByIp() { return guitest::Frame() ? FramePeek::ByIp(*guitest::Frame()) : nullptr; }
+
+Guid TreeSelection(wxTreeCtrl* tree) {
+  const wxTreeItemId item = tree->GetSelection();
+  if (!item.IsOk()) return Guid();
+  const auto* data = dynamic_cast<GuidTreeItemData*>(tree->GetItemData(item));
+  return data ? data->m_guid : Guid();
+}
+
+void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys) {
+  g_menuHookRan = false;
+  auto armed = std::make_shared<bool>(true);
+  window->Bind(wxEVT_MENU_OPEN, [armed, during, keys](wxMenuEvent& event) {
+    event.Skip();
+    if (!*armed) return;
+    *armed = false;
+    // Once the menu has taken the keyboard.
+    wxTheApp->CallAfter([during, keys] {
+      for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+      }
+      if (during) during();
+      wxUIActionSimulator simulator;
+      for (int key : keys) {
+        simulator.Char(key);
+        wxYield();
+        wxMilliSleep(20);
+      }
+      g_menuHookRan = true;
+    });
+  });
+}
+
+bool MenuHookRan() { return g_menuHookRan; }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,3 +67,18 @@ protected:
   wxFrame* m_frame = nullptr;
   PageProbe* m_page = nullptr;
 };
+
+// The main frame with its protected parts opened to the tests.
+class MonitorFrame;
+class wxAuiNotebook;
+class wxTreeCtrl;
+wxAuiNotebook* FrameNotebook();
+wxTreeCtrl* FrameTreeByDomain();
+wxTreeCtrl* FrameTreeByIp();
+// The Guid of a tree's selected item, or the zero Guid.
+Guid TreeSelection(wxTreeCtrl* tree);
+
+// When the next pop-up menu opens on `window`: runs `during` while it is
+// open, then types `keys` into it. True once that has happened.
+void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys);
+bool MenuHookRan();

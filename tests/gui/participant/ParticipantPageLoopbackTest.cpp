@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,14 +67,16 @@ private:
   pid_t m_pid = -1;
 };
 
-class PageProbe : public ParticipantStatusPanel {
-public:
-  using ParticipantStatusPanel::m_checkShowTotalStat;
-  using ParticipantStatusPanel::m_entityList;
-  using ParticipantStatusPanel::m_logicalView;
-  using ParticipantStatusPanel::m_nodes;
-  using ParticipantStatusPanel::m_rootNode;
-  using ParticipantStatusPanel::m_topics;
+// Reaches the page's protected parts through pointers to its members.
+struct PagePeek : ParticipantStatusPanel {
+  static wxCheckBox* TotalStat(ParticipantStatusPanel& p) { return p.*(&PagePeek::m_checkShowTotalStat); }
+  static wxDataViewListCtrl* List(ParticipantStatusPanel& p) { return p.*(&PagePeek::m_entityList); }
+  static GraphicalView* View(ParticipantStatusPanel& p) { return p.*(&PagePeek::m_logicalView); }
+  static const std::map<Guid, GraphicalViewNode>& Nodes(ParticipantStatusPanel& p) {
+    return p.*(&PagePeek::m_nodes);
+  }
+  static GraphicalViewNode Root(ParticipantStatusPanel& p) { return p.*(&PagePeek::m_rootNode); }
+  static size_t TopicCount(ParticipantStatusPanel& p) { return (p.*(&PagePeek::m_topics)).size(); }
 };
 
 struct FramePeek : MonitorFrame {
@@ -152,8 +155,12 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   ASSERT_NE(frame, nullptr);
   frame->ShowParticipantPage(record);
   wxAuiNotebook* notebook = FramePeek::Notebook(*frame);
-  auto* page = static_cast<PageProbe*>(dynamic_cast<ParticipantStatusPanel*>(notebook->GetCurrentPage()));
+  auto* page = dynamic_cast<ParticipantStatusPanel*>(notebook->GetCurrentPage());
   ASSERT_NE(page, nullptr);
+  GraphicalView* view = PagePeek::View(*page);
+  wxDataViewListCtrl* list = PagePeek::List(*page);
+  wxCheckBox* totalStat = PagePeek::TotalStat(*page);
+  const GraphicalViewNode root = PagePeek::Root(*page);
   EXPECT_EQ(notebook->GetPageText(notebook->GetSelection()), "Participant[/participant/test/pub]");
   EXPECT_EQ(page->GetName(), "/participant/test/pub");
 
@@ -161,26 +168,26 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   ASSERT_TRUE(guitest::PumpUntil(
       [&] {
         for (const Guid& g : endpoints) {
-          if (page->m_nodes.count(g) == 0) return false;
+          if (PagePeek::Nodes(*page).count(g) == 0) return false;
         }
-        return page->m_logicalView->GetNodeChildrenCount(page->m_rootNode) == static_cast<int>(endpoints.size()) &&
-               page->m_entityList->GetItemCount() >= static_cast<int>(endpoints.size());
+        return view->GetNodeChildrenCount(root) == static_cast<int>(endpoints.size()) &&
+               list->GetItemCount() >= static_cast<int>(endpoints.size());
       },
       20000));
-  EXPECT_FALSE(page->m_topics.empty());
+  EXPECT_NE(PagePeek::TopicCount(*page), 0u);
 
   // Statistics arrive live: with totals shown, some writer's sent-sample
   // count grows.
-  page->m_checkShowTotalStat->SetValue(true);
-  wxCommandEvent check(wxEVT_CHECKBOX, page->m_checkShowTotalStat->GetId());
-  check.SetEventObject(page->m_checkShowTotalStat);
-  page->m_checkShowTotalStat->ProcessWindowEvent(check);
+  totalStat->SetValue(true);
+  wxCommandEvent check(wxEVT_CHECKBOX, totalStat->GetId());
+  check.SetEventObject(totalStat);
+  totalStat->ProcessWindowEvent(check);
   auto maxSent = [&] {
     unsigned long best = 0;
-    for (int r = 0; r < page->m_entityList->GetItemCount(); ++r) {
-      if (page->m_entityList->GetTextValue(r, 0) != "Writer") continue;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      if (list->GetTextValue(r, 0) != "Writer") continue;
       unsigned long v = 0;
-      if (page->m_entityList->GetTextValue(r, 4).ToULong(&v)) best = std::max(best, v);
+      if (list->GetTextValue(r, 4).ToULong(&v)) best = std::max(best, v);
     }
     return best;
   };
@@ -192,16 +199,16 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   // "Disposed"; the page stays open.
   publisher.Stop();
   EXPECT_TRUE(guitest::PumpUntil(
-      [&] { return page->m_logicalView->GetNodeChildrenCount(page->m_rootNode) == 0 && page->m_topics.empty(); },
+      [&] { return view->GetNodeChildrenCount(root) == 0 && PagePeek::TopicCount(*page) == 0; },
       30000));
   // Rows of the user-defined endpoints, by their entity id text.
   std::set<std::string> ids;
   for (const Guid& g : endpoints) ids.insert(std::string(wxString::Format("%08X", g.entityId).utf8_str()));
   EXPECT_TRUE(guitest::PumpUntil(
       [&] {
-        for (int r = 0; r < page->m_entityList->GetItemCount(); ++r) {
-          const std::string id(page->m_entityList->GetTextValue(r, 1).utf8_str());
-          if (ids.count(id) != 0 && page->m_entityList->GetTextValue(r, 14) != "Disposed") return false;
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+          const std::string id(list->GetTextValue(r, 1).utf8_str());
+          if (ids.count(id) != 0 && list->GetTextValue(r, 14) != "Disposed") return false;
         }
         return true;
       },
