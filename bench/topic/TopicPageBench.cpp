@@ -65,7 +65,7 @@ public:
 protected:
   void ShowLatestSample() override {
     const auto t0 = steady_clock::now();
-    TopicStatusPanel::ShowLatestSample();
+    if (std::getenv("TOPIC_PAGE_BENCH_NO_DISPLAY") == nullptr) TopicStatusPanel::ShowLatestSample();
     ++displays;
     longestDisplayMs = std::max(longestDisplayMs, duration<double, std::milli>(steady_clock::now() - t0).count());
   }
@@ -76,7 +76,7 @@ class AcceptReliable : public wxModalDialogHook {
 protected:
   int Enter(wxDialog* dialog) override {
     for (wxWindow* child : dialog->GetChildren()) {
-      if (auto* choice = wxDynamicCast(child, wxChoice)) {
+      if (auto* choice = dynamic_cast<wxChoice*>(child)) {
         choice->SetSelection(1);  // the first choice is the reliability
         break;
       }
@@ -116,6 +116,10 @@ private:
         return;
       case 2:
         Watch();
+        return;
+      case 3:
+        // The page's last display may wait for its timer.
+        if (steady_clock::now() > m_reportAt) Report();
         return;
       default:
         return;
@@ -174,10 +178,19 @@ private:
     if (stored < static_cast<uint64_t>(kRate) * kSeconds && !exited && steady_clock::now() < m_deadline) return;
     if (m_notices == 0) return Finish("no sample arrived");
     StopPing();
-    const double wall = duration<double>(steady_clock::now() - m_wallStart).count();
-    const double cpu = CpuSeconds() - m_cpuStart;
-    // Let the page show the last sample.
-    wxTheApp->ProcessPendingEvents();
+    m_wall = duration<double>(steady_clock::now() - m_wallStart).count();
+    m_cpu = CpuSeconds() - m_cpuStart;
+    m_stored = stored;
+    m_exited = exited;
+    m_state = 3;
+    m_reportAt = steady_clock::now() + milliseconds(300);
+  }
+
+  void Report() {
+    const uint64_t stored = m_stored;
+    const double wall = m_wall, cpu = m_cpu;
+    const bool exited = m_exited;
+    int status = 0;
     const uint64_t sent = static_cast<uint64_t>(kRate) * kSeconds;
     std::printf("samples sent:          %llu (%d Hz, ~1 KiB, %d s)\n", static_cast<unsigned long long>(sent), kRate,
                 kSeconds);
@@ -213,7 +226,7 @@ private:
   }
 
   void Finish(const char* failure) {
-    m_state = 3;
+    m_state = 4;
     m_timer.Stop();
     if (failure != nullptr) std::fprintf(stderr, "topic_page_bench: %s\n", failure);
     result = failure == nullptr ? 0 : 1;
@@ -221,6 +234,8 @@ private:
       kill(m_publisher, SIGTERM);
       waitpid(m_publisher, nullptr, 0);
     }
+    // The page goes before the loop ends, while the Monitor exists.
+    if (m_page != nullptr) m_page->Destroy();
     if (m_frame != nullptr) m_frame->Destroy();
     if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
     wxTheApp->ExitMainLoop();
@@ -235,6 +250,10 @@ private:
   CaptureStorageId m_capture;
   int m_notices = 0;
   bool m_shot = false;
+  steady_clock::time_point m_reportAt;
+  uint64_t m_stored = 0;
+  double m_wall = 0, m_cpu = 0;
+  bool m_exited = false;
   double m_cpuStart = 0;
   steady_clock::time_point m_wallStart;
   std::thread m_ping;

@@ -4,6 +4,7 @@
 #include "CapturedDataListDialog.h"
 #include "ConfigDialog.h"
 #include "DataCaptureManager.h"
+#include "DomainStatusPanel.h"
 #include "EndpointInfo.h"
 #include "GuidClientData.h"
 #include "GuidText.h"
@@ -15,6 +16,7 @@
 #include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
 #include "ReaderInfo.h"
+#include "TopicStatusPanel.h"
 #include "TreeNodeData.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
@@ -22,6 +24,11 @@
 #include <gio/gio.h>
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/valtext.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -278,6 +285,11 @@ wxString ParticipantDisplayName(const ParticipantInfo& participant) {
 wxBEGIN_EVENT_TABLE(MonitorFrame, MonitorFrameBase)
   EVT_AUINOTEBOOK_PAGE_CHANGED(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNotebookPageChanged)
   EVT_AUINOTEBOOK_TAB_RIGHT_UP(ID_ENTITY_NOTEBOOK, MonitorFrame::OnEntityNoteBookContextMenu)
+  EVT_TREE_ITEM_ACTIVATED(ID_ENTITY_TREE, MonitorFrame::OnEntityTreeSelectionChanged)
+  EVT_TREE_ITEM_MENU(ID_ENTITY_TREE, MonitorFrame::OnEntityTreeRequestedMenu)
+  EVT_TREE_ITEM_ACTIVATED(ID_TOPIC_TREE, MonitorFrame::OnTopicTreeItemActivated)
+  EVT_MENU(ID_NEW_DOMAIN_TOOL, MonitorFrame::OnToolAddDomainClicked)
+  EVT_MENU(wxID_SAVE, MonitorFrame::OnToolSaveAsFile)
   EVT_MENU(wxID_PREFERENCES, MonitorFrame::OnConfigToolClicked)
   EVT_MENU(ID_CAPTURED_DATA_TOOL, MonitorFrame::OnCapturedDataToolClicked)
   EVT_MENU(ID_ENTITY_TREE_TOOL, MonitorFrame::OnEntityTreeToolClicked)
@@ -570,8 +582,24 @@ void MonitorFrame::ClosePagesWhoseSubjectHasGone(const std::vector<int>& domainI
   }
 }
 
-bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>&,
+bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>& domainIds,
                                      const std::vector<std::shared_ptr<EntityInfo>>& entities) const {
+  if (const auto* domainPage = dynamic_cast<const DomainStatusPanel*>(page)) {
+    return std::find(domainIds.begin(), domainIds.end(), domainPage->GetDomainId()) == domainIds.end();
+  }
+  // A topic page stays while its domain is watched and a live user-defined
+  // endpoint of a registered participant uses its topic (the topic set).
+  if (const auto* topicPage = dynamic_cast<const TopicStatusPanel*>(page)) {
+    const int domainId = topicPage->GetDomainId();
+    if (std::find(domainIds.begin(), domainIds.end(), domainId) == domainIds.end()) return true;
+    return std::none_of(m_topicSet.begin(), m_topicSet.end(), [topicPage, domainId](const auto& entry) {
+      const std::string& topic = std::get<1>(entry);
+      const std::string& type = std::get<2>(entry);
+      return std::get<0>(entry) == domainId &&
+             wxString::FromUTF8(topic.data(), topic.size()) == topicPage->GetTopicName() &&
+             wxString::FromUTF8(type.data(), type.size()) == topicPage->GetTypeName();
+    });
+  }
   // A participant page stays while its record is in the registry, disposed
   // or not.
   if (const auto* participantPage = dynamic_cast<const ParticipantStatusPanel*>(page)) {
@@ -743,6 +771,90 @@ void MonitorFrame::RefreshFromMonitor() {
 
 // ---------------------------------------------------------------------------
 // Pages and commands
+
+void MonitorFrame::ShowDomainPage(int domainId) {
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    const auto* page = dynamic_cast<const DomainStatusPanel*>(m_entityNotebook->GetPage(i));
+    if (page && page->GetDomainId() == domainId) {
+      m_entityNotebook->SetSelection(i);
+      return;
+    }
+  }
+  const wxString label = wxString::Format("Domain[%d]", domainId);
+  auto* page = new DomainStatusPanel(m_entityNotebook, wxID_ANY, domainId);
+  page->SetName(label);
+  m_entityNotebook->AddPage(page, label, true);
+}
+
+namespace {
+
+// The Guid item data of the event's item, or null.
+const GuidTreeItemData* GuidDataOf(wxTreeEvent& event) {
+  auto* tree = dynamic_cast<wxTreeCtrl*>(event.GetEventObject());
+  const wxTreeItemId item = event.GetItem();
+  if (!tree || !item.IsOk()) return nullptr;
+  return dynamic_cast<const GuidTreeItemData*>(tree->GetItemData(item));
+}
+
+}  // namespace
+
+void MonitorFrame::OnEntityTreeSelectionChanged(wxTreeEvent& event) {
+  const GuidTreeItemData* data = GuidDataOf(event);
+  if (!data) return;  // an address node
+  if (IsDomainNodeGuid(data->m_guid)) ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+}
+
+void MonitorFrame::OnEntityTreeRequestedMenu(wxTreeEvent& event) {
+  const GuidTreeItemData* data = GuidDataOf(event);
+  if (!data || !IsDomainNodeGuid(data->m_guid)) return;
+  const int domainId = DomainIdOfNodeGuid(data->m_guid);
+  wxMenu menu(wxString::Format("Domain %d", domainId));
+  menu.Append(wxID_REMOVE, "Remove");
+  menu.Bind(
+      wxEVT_MENU, [domainId](wxCommandEvent&) { wxGetApp().RemoveWatchedDomain(domainId); }, wxID_REMOVE);
+  m_entityTreeByDomain->PopupMenu(&menu, event.GetPoint());
+}
+
+void MonitorFrame::OnTopicTreeItemActivated(wxTreeEvent& event) {
+  const GuidTreeItemData* data = GuidDataOf(event);
+  if (data && IsDomainNodeGuid(data->m_guid)) ShowDomainPage(DomainIdOfNodeGuid(data->m_guid));
+}
+
+void MonitorFrame::OnToolAddDomainClicked(wxCommandEvent&) {
+  wxTextEntryDialog dialog(this, "Enter the domain id", "VaduzEDI Monitor", wxEmptyString,
+                           wxOK | wxCANCEL | wxCENTRE);
+  dialog.SetTextValidator(wxFILTER_DIGITS);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString value = dialog.GetValue();
+  if (value.empty()) return;
+  int domainId = 0;
+  if (!value.ToInt(&domainId) || !wxGetApp().AddWatchDomain(domainId)) {
+    wxMessageBox("Failed to watch the domain", "VaduzEDI Monitor", wxOK | wxCENTRE | wxICON_ERROR);
+    return;
+  }
+  ShowDomainPage(domainId);
+  RefreshFromMonitor();
+}
+
+void MonitorFrame::OnToolSaveAsFile(wxCommandEvent&) {
+  wxFileDialog dialog(this, "Export entities as file", wxEmptyString, wxEmptyString, "csv files|*.csv",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  dialog.SetName("filedlg");  // the toolkit's GTK dialog names itself
+  if (dialog.ShowModal() != wxID_OK) return;
+  wxFileName path(dialog.GetPath());
+  if (path.GetName().empty()) return;  // no file chosen
+  if (!path.HasExt()) {
+    path.SetExt("csv");
+    // The dialog asked about the name without the extension, if at all.
+    if (path.Exists() &&
+        wxMessageBox(wxString::Format("A file named \"%s\" already exists. Do you want to replace it?",
+                                      path.GetFullName()),
+                     "VaduzEDI Monitor", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE, this) != wxYES) {
+      return;
+    }
+  }
+  wxGetApp().SaveEntitiesAsFile(path.GetFullPath());
+}
 
 void MonitorFrame::OnEntityNotebookPageChanged(wxAuiNotebookEvent& event) {
   const int selection = event.GetSelection();

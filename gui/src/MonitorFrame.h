@@ -45,6 +45,8 @@ public:
   // registry; both taken just before the call. GUI thread only.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
 
+  // Selects the page of the domain, or opens it.
+  void ShowDomainPage(int domainId);
   // Selects the page of the participant, or opens it.
   void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
 
@@ -86,6 +88,11 @@ protected:
   // Event handlers.
   void OnEntityNotebookPageChanged(wxAuiNotebookEvent& event);
   void OnEntityNoteBookContextMenu(wxAuiNotebookEvent& event);
+  void OnEntityTreeSelectionChanged(wxTreeEvent& event);
+  void OnEntityTreeRequestedMenu(wxTreeEvent& event);
+  void OnTopicTreeItemActivated(wxTreeEvent& event);
+  void OnToolAddDomainClicked(wxCommandEvent& event);
+  void OnToolSaveAsFile(wxCommandEvent& event);
   void OnConfigToolClicked(wxCommandEvent& event);
   // Opens the captured-data dialog with its remembered size and sample-list
   // column widths and remembers them again when it closes. Both are kept in

@@ -19,6 +19,7 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ TopicStatusPanel::TopicStatusPanel(wxWindow* parent, int id, int domainId, const
   Bind(wxEVT_GRAPHICAL_VIEW_SELECTION_CHANGED, &TopicStatusPanel::OnLogicalViewSelectionChanged, this);
   Bind(wxEVT_SUBSCRIBE_UPDATED, &TopicStatusPanel::OnSubscribeUpdated, this);
   Bind(wxEVT_SUBSCRIBE_STOPPED, &TopicStatusPanel::OnSubscribeStopped, this);
+
+  m_sampleDisplayTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowLatestSample(); }, m_sampleDisplayTimer.GetId());
 }
 
 TopicStatusPanel::~TopicStatusPanel() { m_monitor->Unsubscribe(static_cast<AnyMonitorWatcher*>(this)); }
@@ -272,14 +276,22 @@ void TopicStatusPanel::OnSubscribeStopped(wxThreadEvent&) { SetSubscribeMode(fal
 
 void TopicStatusPanel::OnSubscribeUpdated(wxThreadEvent&) {
   // However many notices arrive before it runs, one display of the newest
-  // sample is queued.
+  // sample is queued: after the notices pending now, and no sooner than
+  // the display interval after the last one.
   if (m_captureStorageId.IsNone() || m_sampleDisplayQueued) return;
   m_sampleDisplayQueued = true;
-  CallAfter(&TopicStatusPanel::ShowLatestSample);
+  const auto since = std::chrono::steady_clock::now() - m_lastSampleDisplay;
+  if (since >= kSampleDisplayInterval) {
+    CallAfter(&TopicStatusPanel::ShowLatestSample);
+  } else {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kSampleDisplayInterval - since);
+    m_sampleDisplayTimer.StartOnce(std::max(1, static_cast<int>(wait.count())));
+  }
 }
 
 void TopicStatusPanel::ShowLatestSample() {
   m_sampleDisplayQueued = false;
+  m_lastSampleDisplay = std::chrono::steady_clock::now();
   DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
   if (store == nullptr || m_captureStorageId.IsNone()) return;
   const CapturedData data = store->GetLatestData(m_captureStorageId);

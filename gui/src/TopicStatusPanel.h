@@ -8,6 +8,9 @@
 #include "AnyMonitorWatcher.h"
 #include "CaptureStorageId.h"
 
+#include <wx/timer.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -89,8 +92,14 @@ private:
   // the meta string.
   std::unordered_map<const EndpointInfo*, uint64_t> m_addOrder;
   uint64_t m_addCount = 0;
-  // A display of the newest sample is queued and has not run yet.
+  // A display of the newest sample is queued (or waits for its timer) and
+  // has not run yet.
   bool m_sampleDisplayQueued = false;
+  // Displays are at least this far apart; a notice that comes sooner waits
+  // for the timer.
+  static constexpr std::chrono::milliseconds kSampleDisplayInterval{100};
+  std::chrono::steady_clock::time_point m_lastSampleDisplay;
+  wxTimer m_sampleDisplayTimer;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -10,7 +10,20 @@
 
 #include <wx/debug.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
+
+// A kind as the record holds it: any 32-bit value a peer sent, also one
+// outside its enumeration, read without loading the enumeration type.
+template <class Kind>
+int KindValue(const Kind& kind) {
+  static_assert(sizeof(Kind) == sizeof(int32_t), "kinds are 32-bit");
+  int32_t value;
+  std::memcpy(&value, &kind, sizeof value);
+  return value;
+}
 
 // The fields of a row that middleware threads write, copied under the
 // engine's entity lock.
@@ -58,9 +71,9 @@ void GetColumns(wxVector<wxVariant>& row, const std::shared_ptr<EndpointInfo>& e
     auto lock = Monitor::GetInstance().LockEntities();
     if (const auto* info = dynamic_cast<const Info*>(endpoint.get())) {
       const auto& sedp = info->GetSedp();
-      fields.reliability = static_cast<int>(sedp.reliability.kind);
-      fields.durability = static_cast<int>(sedp.durability.kind);
-      fields.ownership = static_cast<int>(sedp.ownership.kind);
+      fields.reliability = KindValue(sedp.reliability.kind);
+      fields.durability = KindValue(sedp.durability.kind);
+      fields.ownership = KindValue(sedp.ownership.kind);
     }
     fields.metaString = endpoint->GetMetaString();
   }

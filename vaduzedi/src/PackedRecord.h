@@ -35,7 +35,7 @@ inline std::string PackBytes(const void* data, size_t size) {
 // False when the text is not a packing of `size` bytes.
 inline bool UnpackBytes(const std::string& packed, void* data, size_t size) {
   auto* p = static_cast<uint8_t*>(data);
-  std::memset(p, 0, size);
+  if (size != 0) std::memset(p, 0, size);
   size_t at = 0;
   for (size_t i = 0; i < packed.size(); ++i) {
     const auto b = static_cast<uint8_t>(packed[i]);

@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -64,3 +65,16 @@ bool MenuHookRan() { return g_menuHookRan; }
 
 }  // namespace frametest
 
+
+namespace frametest {
+
+void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
+  const wxString wanted = wxString::FromUTF8(path);
+  dialog->SetPath(wanted);
+  for (int i = 0; i < 200 && dialog->GetPath() != wanted; ++i) {
+    wxYield();
+    wxMilliSleep(10);
+  }
+}
+
+}  // namespace frametest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace frametest {
 
@@ -31,5 +32,16 @@ void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<i
 
 // True once the last armed hook has run.
 bool MenuHookRan();
+
+}  // namespace frametest
+
+class wxFileDialog;
+
+namespace frametest {
+
+// Chooses `path` in a file dialog whose modal loop a test hook answers: the
+// GTK dialog takes the path over asynchronously, so this waits (a little)
+// until the dialog reports it.
+void SetFileDialogPath(wxFileDialog* dialog, const std::string& path);
 
 }  // namespace frametest

@@ -34,7 +34,11 @@ PageFrame::PageFrame(int domainId, const wxString& topic, const wxString& type) 
   frame->Show();
 }
 
-PageFrame::~PageFrame() { frame->Destroy(); }
+PageFrame::~PageFrame() {
+  // The page goes now, while the Monitor it is subscribed to surely exists.
+  delete page;
+  frame->Destroy();
+}
 
 void PageFrame::ClosePage() {
   delete page;
@@ -55,7 +59,7 @@ int DialogScript::Enter(wxDialog* dialog) {
   Seen s;
   s.title = dialog->GetTitle().utf8_string();
   s.parent = dialog->GetParent();
-  if (auto* box = wxDynamicCast(dialog, wxMessageDialog)) {
+  if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
     s.message = box->GetMessage().utf8_string();
     seen.push_back(s);
     return wxID_OK;
@@ -63,7 +67,7 @@ int DialogScript::Enter(wxDialog* dialog) {
   seen.push_back(s);
   std::vector<wxChoice*> choices;
   for (wxWindow* child : dialog->GetChildren()) {
-    if (auto* choice = wxDynamicCast(child, wxChoice)) choices.push_back(choice);
+    if (auto* choice = dynamic_cast<wxChoice*>(child)) choices.push_back(choice);
   }
   if (choices.size() == 3) {
     choices[0]->SetSelection(reliability);

@@ -8,10 +8,12 @@
 #include "GraphicalView.h"
 #include "GuidText.h"
 #include "Monitor.h"
+#include "MonitorFrame.h"
 #include "TopicPageTestSupport.h"
 #include "VaduzEdiMonitorApp.h"
 
 #include <dds/dds.h>
+#include <wx/aui/auibook.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -468,19 +470,79 @@ TEST_F(TopicPageTest, PageClosedWhileItsDialogIsOpenStartsNothing) {
   TestDomain domain(33);
   MakeTopic(domain, true);
   PageFrame pf(33, kTopic, kType);
+  topictest::PageProbe* clicked = pf.page;
+  pf.page = nullptr;  // it goes while its dialog is open
   DialogScript script;
   // While the dialog runs, queued work closes the page the way the main
   // frame does (deferred destruction, carried out by the dialog's own loop).
-  script.whileOpen = [&] {
-    wxTheApp->ScheduleForDestruction(pf.page);
+  script.whileOpen = [clicked] {
+    wxTheApp->ScheduleForDestruction(clicked);
     wxTheApp->ProcessIdle();
   };
-  wxWeakRef<wxWindow> page(pf.page);
-  pf.page->Click(pf.page->m_btnSubscribe);
-  pf.page = nullptr;
+  wxWeakRef<wxWindow> page(clicked);
+  clicked->Click(clicked->m_btnSubscribe);
   EXPECT_FALSE(page);
   EXPECT_EQ(script.seen.size(), 1u);
   EXPECT_TRUE(wxGetApp().GetStorageIdList().empty());
+  guitest::Pump();
+}
+
+// ---------------------------------------------------------------------------
+// Closing by the main frame
+
+class FrameWithPages : public MonitorFrame {
+public:
+  using MonitorFrame::MonitorFrame;
+  using MonitorFrameBase::m_entityNotebook;
+
+  topictest::PageProbe* AddTopicPage(int domainId, const wxString& topic, const wxString& type) {
+    auto* page = new topictest::PageProbe(m_entityNotebook, wxID_ANY, domainId, topic, type);
+    m_entityNotebook->AddPage(page, topic, false);
+    return page;
+  }
+  void Rebuild() {
+    Monitor& monitor = wxGetApp().GetMonitor();
+    SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+  }
+  bool Holds(wxWindow* page) const { return m_entityNotebook->GetPageIndex(page) != wxNOT_FOUND; }
+};
+
+TEST_F(TopicPageTest, RebuildClosesTopicPagesWhoseTopicOrDomainHasGone) {
+  TestDomain domain(34);
+  TestDomain other(35);
+  MakeTopic(domain, false);
+  other.AddParticipant(MakeGuid(7));
+  other.AddWriter({MakeGuid(7, UserWriterId(1)), kTopic, kType, {}});
+  guitest::Pump();
+
+  auto* frame = new FrameWithPages(nullptr, wxID_ANY, "VaduzEDI Monitor");
+  frame->Show();
+  wxWeakRef<wxWindow> live(frame->AddTopicPage(34, kTopic, kType));
+  wxWeakRef<wxWindow> otherType(frame->AddTopicPage(34, kTopic, "other::Type"));
+  wxWeakRef<wxWindow> otherDomain(frame->AddTopicPage(35, kTopic, kType));
+  wxWeakRef<wxWindow> unknownDomain(frame->AddTopicPage(36, kTopic, kType));
+
+  frame->Rebuild();
+  EXPECT_TRUE(frame->Holds(live));
+  EXPECT_TRUE(frame->Holds(otherDomain));
+  EXPECT_FALSE(frame->Holds(otherType));
+  EXPECT_FALSE(frame->Holds(unknownDomain));
+  // Closed pages leave the notebook at once and are destroyed when idle.
+  EXPECT_TRUE(PumpUntil([&] { return !otherType && !unknownDomain; }));
+
+  // The last live endpoints of the topic go: its page closes.
+  domain.DisposeWriter(m_writer);
+  domain.DisposeReader(m_reader);
+  frame->Rebuild();
+  EXPECT_FALSE(frame->Holds(live));
+  EXPECT_TRUE(frame->Holds(otherDomain));
+
+  // Its domain stops being watched: the other page closes.
+  wxGetApp().RemoveWatchedDomain(35);
+  frame->Rebuild();
+  EXPECT_FALSE(frame->Holds(otherDomain));
+  EXPECT_TRUE(PumpUntil([&] { return !live && !otherDomain; }));
+  frame->Destroy();
   guitest::Pump();
 }
 
