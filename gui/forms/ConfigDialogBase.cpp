@@ -34,9 +34,14 @@ bool ConfigDialogBase::Create(wxWindow* parent, int id, const wxString& title, c
   wxStaticBoxSizer* separationSizer =
       new wxStaticBoxSizer(new wxStaticBox(capturePanel, wxID_ANY, "minimum_separation (millisecond)"),
                            wxVERTICAL);
+  // The box is at least as wide as its label and the frame's margins, which
+  // the toolkit does not count: a narrower box cuts the label off.
+  wxStaticBox* separationBox = separationSizer->GetStaticBox();
+  separationSizer->SetMinSize(
+      wxSize(separationBox->GetTextExtent(separationBox->GetLabel()).x + separationBox->FromDIP(24), -1));
   m_minimumSeparationSpinCtrl =
-      new wxSpinCtrl(separationSizer->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                     wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000000, 0);
+      new MinimumSeparationSpinCtrl(separationSizer->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000000, 0);
   separationSizer->Add(m_minimumSeparationSpinCtrl, 0, wxALL | wxEXPAND, 6);
   m_minimumSeparationText = new wxStaticText(
       separationSizer->GetStaticBox(), wxID_ANY,

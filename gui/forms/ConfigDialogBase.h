@@ -2,6 +2,8 @@
 // code: created in two steps, no logic of its own.
 #pragma once
 
+#include "MinimumSeparationSpinCtrl.h"
+
 #include <wx/checkbox.h>
 #include <wx/statbox.h>
 #include <wx/propdlg.h>
@@ -25,6 +27,6 @@ public:
 protected:
   wxCheckBox* m_builtinEntitiesCheckBox = nullptr;
   wxCheckBox* m_disposedEntitiesCheckBox = nullptr;
-  wxSpinCtrl* m_minimumSeparationSpinCtrl = nullptr;
+  MinimumSeparationSpinCtrl* m_minimumSeparationSpinCtrl = nullptr;
   wxStaticText* m_minimumSeparationText = nullptr;
 };

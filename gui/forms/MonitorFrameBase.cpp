@@ -1,5 +1,7 @@
 #include "MonitorFrameBase.h"
 
+#include "MonitorTabArt.h"
+
 #include "preferences_icon.h"
 #include "settings_icon.h"
 
@@ -38,12 +40,14 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   wxBoxSizer* frameSizer = new wxBoxSizer(wxVERTICAL);
 
   m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_HORZ_TEXT);
-  m_toolBar->AddTool(ID_NEW_DOMAIN_TOOL, "New Domain", wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR),
-                     wxNullBitmap, wxITEM_NORMAL, "Monitor new doamin", "Monitor new doamin", nullptr);
-  m_toolBar->AddTool(wxID_SAVE, "Export entity list", wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR),
-                     wxNullBitmap, wxITEM_NORMAL, wxEmptyString, wxEmptyString, nullptr);
+  m_toolBar->AddTool(ID_NEW_DOMAIN_TOOL, "New Domain",
+                     wxArtProvider::GetBitmapBundle(wxART_PLUS, wxART_TOOLBAR), wxNullBitmap, wxITEM_NORMAL,
+                     "Monitor new doamin", "Monitor new doamin", nullptr);
+  m_toolBar->AddTool(wxID_SAVE, "Export entity list",
+                     wxArtProvider::GetBitmapBundle(wxART_FILE_SAVE, wxART_TOOLBAR), wxNullBitmap, wxITEM_NORMAL,
+                     wxEmptyString, wxEmptyString, nullptr);
   m_toolBar->AddTool(ID_CAPTURED_DATA_TOOL, "Data Capture",
-                     wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_TOOLBAR), wxNullBitmap, wxITEM_NORMAL,
+                     wxArtProvider::GetBitmapBundle(wxART_REPORT_VIEW, wxART_TOOLBAR), wxNullBitmap, wxITEM_NORMAL,
                      "Open Dialog for listing captured data", "Open Dialog for listing captured data", nullptr);
   m_toolBar->AddTool(wxID_PREFERENCES, "Config",
                      InflateSvg(preferences_icon_data, preferences_icon_size, preferences_icon_inflated_size,
@@ -124,7 +128,7 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
                                        wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
                                            wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON |
                                            wxAUI_NB_CLOSE_ON_ACTIVE_TAB);
-  m_entityNotebook->SetArtProvider(new wxAuiSimpleTabArt());
+  m_entityNotebook->SetArtProvider(new MonitorTabArt());
 
   m_gridNotebook = new wxNotebook(m_rightSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
 
@@ -132,8 +136,12 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   m_gridNotebook->AddPage(qosPanel, "QoS", false);
   qosPanel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   wxBoxSizer* qosSizer = new wxBoxSizer(wxVERTICAL);
+  // The description box is added once the grid has been sized: made with
+  // it, the grid lays the box out at its "not sized yet" width (-12345),
+  // which GTK reports as a negative size request.
   m_qosGridManager = new wxPropertyGridManager(qosPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                               wxPG_DESCRIPTION | wxPG_LIMITED_EDITING | wxPG_SPLITTER_AUTO_CENTER);
+                                               wxPG_LIMITED_EDITING | wxPG_SPLITTER_AUTO_CENTER);
+  m_qosGridManager->SetWindowStyleFlag(m_qosGridManager->GetWindowStyleFlag() | wxPG_DESCRIPTION);
   m_qosGridManager->SetExtraStyle(wxPG_EX_MODE_BUTTONS);
   qosSizer->Add(m_qosGridManager, 1, wxEXPAND, 0);
   m_participantQosPage = m_qosGridManager->AddPage(wxEmptyString, wxNullBitmap);

@@ -290,9 +290,8 @@ CaptureStorageId VaduzEdiMonitorApp::StartCapture(int domainId, wxString const& 
   qos.user_data.size = static_cast<decltype(qos.user_data.size)>(userDataSize);
   qos.ownership.kind = ownership;
   const long long ms = m_timeBasedFilter.count();
-  qos.time_based_filter.minimum_separation.sec = static_cast<decltype(qos.time_based_filter.minimum_separation.sec)>(ms / 1000);
-  qos.time_based_filter.minimum_separation.nanosec =
-      static_cast<decltype(qos.time_based_filter.minimum_separation.nanosec)>((ms * 1000000) % 1000000000);
+  qos.time_based_filter.minimum_separation.sec = static_cast<int32_t>(ms / 1000);
+  qos.time_based_filter.minimum_separation.nanosec = static_cast<uint32_t>((ms * 1000000) % 1000000000);
 
   const CaptureStorageId id =
       m_dataCaptureManager->StartCapture(static_cast<unsigned int>(domainId), topic, type, meta, qos);

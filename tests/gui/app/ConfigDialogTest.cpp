@@ -1,6 +1,7 @@
 // The settings dialog: its layout and strings, its accessors and the range
 // of the minimum separation, shown modally with OK and with Cancel.
 #include "ConfigDialog.h"
+#include "MinimumSeparationSpinCtrl.h"
 
 #include "GuiTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <functional>
@@ -178,4 +180,98 @@ TEST_F(ConfigDialogTest, CancelIsReported) {
   wxTEST_DIALOG(result = dialog.ShowModal(),
                 ExpectConfigDialog([](ConfigDialog& d) { d.SetTimeBasedFilter(250ms); }, wxID_CANCEL));
   EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// The text of the minimum separation: only a whole decimal number counts.
+TEST(MinimumSeparationText, OnlyAWholeNumberCounts) {
+  const struct {
+    const char* text;
+    bool number;
+    int value;
+  } cases[] = {
+      {"abc", false, 0},  {"", false, 0},      {"  ", false, 0},    {"-5", false, 0},    {"12abc", false, 0},
+      {"1.5", false, 0},  {"1e3", false, 0},   {"0x10", false, 0},  {"+7", false, 0},    {"1 2", false, 0},
+      {"12", true, 12},   {" 42 ", true, 42},  {"000042", true, 42}, {"0", true, 0},     {"1000000", true, 1000000},
+      {"1000001", true, 1000000}, {"99999999999999999999", true, 1000000},
+  };
+  for (const auto& c : cases) {
+    int value = -1;
+    EXPECT_EQ(MinimumSeparationSpinCtrl::ParseValue(c.text, 0, 1000000, &value), c.number) << c.text;
+    EXPECT_EQ(value, c.number ? c.value : -1) << c.text;  // untouched when not a number
+  }
+}
+
+// Typing into the minimum separation: text that is not a whole number keeps
+// the value the control had; a whole number out of range is taken at the
+// nearer bound. The control takes only digits and signs as typed keys.
+TEST_F(ConfigDialogTest, TypedTextThatIsNotANumberKeepsThePreviousValue) {
+  ConfigDialog dialog(m_frame, -1);
+  dialog.GetBookCtrl()->SetSelection(1);
+  dialog.Show();
+  auto* spin = FindChild<wxSpinCtrl>(&dialog);
+  ASSERT_NE(spin, nullptr);
+  auto* other = FindChild<wxCheckBox>(&dialog);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;  // what the box holds once typed
+    long long value;
+  } cases[] = {
+      {"abc", "", 250},        {"", "", 250},           {"-5", "-5", 250},       {"-", "-", 250},
+      {"12abc", "12", 12},     {"12", "12", 12},        {"0", "0", 0},           {"000042", "000042", 42},
+      {"1000000", "1000000", 1000000},                  {"2000000", "2000000", 1000000},
+      {"99999999999999999999", "99999999999999999999", 1000000},
+  };
+  wxUIActionSimulator sim;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialog.SetTimeBasedFilter(250ms);
+    spin->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == spin; }));
+    spin->SetSelection(-1, -1);
+    if (*c.typed == 0) {
+      sim.Char(WXK_DELETE);
+    } else {
+      sim.Text(c.typed);
+    }
+    ASSERT_TRUE(guitest::PumpUntil([&] { return spin->GetTextValue() == c.shown; })) << spin->GetTextValue();
+    // Read while the text is still there, and again once the control has
+    // taken it (when the focus leaves).
+    EXPECT_EQ(dialog.GetTimeBasedFilter().count(), c.value);
+    other->SetFocus();
+    guitest::Pump(10);
+    EXPECT_EQ(dialog.GetTimeBasedFilter().count(), c.value);
+    EXPECT_EQ(spin->GetTextValue(), wxString::Format("%lld", c.value));
+  }
+  // The arrows change the value that wrong text keeps.
+  dialog.SetTimeBasedFilter(250ms);
+  spin->SetFocus();
+  ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == spin; }));
+  sim.Char(WXK_UP);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return dialog.GetTimeBasedFilter().count() == 251; }));
+  spin->SetSelection(-1, -1);
+  sim.Text("-");
+  ASSERT_TRUE(guitest::PumpUntil([&] { return spin->GetTextValue() == "-"; }));
+  other->SetFocus();
+  guitest::Pump(10);
+  EXPECT_EQ(dialog.GetTimeBasedFilter().count(), 251);
+  dialog.Hide();
+}
+
+// The box of the minimum separation is wide enough for its label, with room
+// for the frame's margins on both sides (a narrower box cut the label off).
+TEST_F(ConfigDialogTest, TheMinimumSeparationBoxLabelIsNotCut) {
+  ConfigDialog dialog(m_frame, -1);
+  dialog.GetBookCtrl()->SetSelection(1);
+  dialog.Show();
+  guitest::Pump();
+  auto* box = FindChild<wxStaticBox>(&dialog);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetLabel(), "minimum_separation (millisecond)");
+  const int labelWidth = box->GetTextExtent(box->GetLabel()).x;
+  EXPECT_GE(box->GetSize().x, labelWidth + box->FromDIP(16));
+  // The box stands inside its page.
+  const wxRect page = box->GetParent()->GetClientRect();
+  EXPECT_TRUE(page.Contains(box->GetRect())) << box->GetRect().width << " in " << page.width;
+  dialog.Hide();
 }

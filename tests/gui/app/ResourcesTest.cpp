@@ -105,3 +105,14 @@ TEST(Resources, EntriesDecode) {
   EXPECT_EQ(picture.GetSize(), wxSize(128, 128));
   EXPECT_TRUE(picture.HasAlpha());
 }
+
+// The start page's picture for screens at twice the scale is drawn at twice
+// the size, not scaled up from the small one.
+TEST(Resources, PictureForTwiceTheScale) {
+  const std::vector<unsigned char> png = Lookup(MONITOR_RESOURCE_PNG_2X);
+  wxMemoryInputStream stream(png.data(), png.size());
+  wxImage picture(stream, wxBITMAP_TYPE_PNG);
+  ASSERT_TRUE(picture.IsOk());
+  EXPECT_EQ(picture.GetSize(), wxSize(256, 256));
+  EXPECT_TRUE(picture.HasAlpha());
+}
