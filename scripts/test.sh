@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything, and runs every test:
-# the normal build, then the middleware layer's and the engine's tests under
-# ThreadSanitizer and under AddressSanitizer+UndefinedBehaviorSanitizer.
+# the normal build, the middleware layer's and the engine's tests under
+# ThreadSanitizer, and every test (the window's included) under
+# AddressSanitizer+UndefinedBehaviorSanitizer.
 # All tests run inside a private network namespace with only loopback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ configure() { # dir args...
 
 configure build
 configure build-tsan -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread
-configure build-asan -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address
+configure build-asan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address
 
 for dir in build build-tsan build-asan; do
   echo "== building $dir"

@@ -507,7 +507,7 @@ TEST_F(MonitorFrameTest, ScreenshotOfTheMainWindow) {
   wxMilliSleep(300);
   guitest::Pump(20);
   const wxString path = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/main-window.png";
-  wxRemoveFile(path);
+  if (wxFileExists(path)) wxRemoveFile(path);  // a missing file would be logged as an error
   const wxRect r = m_frame->GetScreenRect();
   const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
                                             r.height, r.x, r.y, path);
