@@ -50,6 +50,15 @@ constexpr unsigned int SEQ_COLUMN = 2;
 CapturedDataListDialog::CapturedDataListDialog(wxWindow* parent, wxWindowID id, const wxString& title) {
   Create(parent, id, title, wxDefaultPosition, wxSize(320, 240), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
          wxASCII_STR(wxDialogNameStr));
+  // The list starts with the left half of the splitter's first width (100
+  // dialog units); columns that grow to their text would push "Seq" out of
+  // view behind the long Guid text. The three start within that width (the
+  // caller may set others); the Guid text shows shortened until its column
+  // or the pane is widened.
+  const int columnDialogUnits[] = {28, 44, 22};
+  for (unsigned int c = 0; c < 3 && c < m_dataList->GetColumnCount(); ++c) {
+    m_dataList->GetColumn(c)->SetWidth(ConvertDialogToPixels(wxSize(columnDialogUnits[c], 0)).x);
+  }
   m_timer.SetOwner(this, wxID_ANY);
   m_lastIndex = 0;
   m_storageIds = wxGetApp().GetStorageIdList();
@@ -133,6 +142,12 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
     return row;
   };
 
+  // A list scrolled to the top follows the newest sample; rows inserted
+  // above the visible ones would otherwise push them down out of sight of
+  // the new ones. A list scrolled elsewhere keeps the rows the operator
+  // looks at.
+  const bool followNewest = ShowsTopRow();
+
   m_dataList->Freeze();
   const uint64_t oldest = m_capturedData.front().GetIndex();
   if (m_lastIndex < oldest) {
@@ -154,6 +169,14 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
   }
   m_lastIndex = m_capturedData.back().GetIndex();
   m_dataList->Thaw();
+  if (followNewest && m_dataList->GetItemCount() > 0) m_dataList->EnsureVisible(m_dataList->RowToItem(0));
+}
+
+bool CapturedDataListDialog::ShowsTopRow() const {
+  if (m_dataList->GetItemCount() == 0) return true;
+  // No visible row (the list is not shown yet): nothing to keep in place.
+  const wxDataViewItem top = m_dataList->GetTopItem();
+  return !top.IsOk() || m_dataList->ItemToRow(top) == 0;
 }
 
 void CapturedDataListDialog::OnDataListSelectionChanged(wxDataViewEvent& event) {
