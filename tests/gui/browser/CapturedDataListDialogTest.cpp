@@ -125,11 +125,16 @@ TEST_F(BrowserTest, SeqColumnIsInViewAtTheDefaultSize) {
   EXPECT_LE(right, list->GetClientSize().x) << "the Seq column ends inside the list";
 }
 
-// The index of the topmost row in view, after the list has been laid out.
+// The index of the topmost row in view (0 when none).
 uint64_t TopVisibleIndex(ProbeDialog& dlg) {
-  guitest::Pump();
   const wxDataViewItem top = dlg.DataList()->GetTopItem();
   return top.IsOk() ? dlg.DataList()->GetItemData(top) : 0;
+}
+
+// True once the list, laid out and scrolled by the toolkit, shows `index`
+// as its topmost row.
+bool TopRowBecomes(ProbeDialog& dlg, uint64_t index) {
+  return guitest::PumpUntil([&] { return TopVisibleIndex(dlg) == index; }, 3000);
 }
 
 // A list scrolled to the top shows the newest sample after each tick; a list
@@ -141,27 +146,28 @@ TEST_F(BrowserTest, ListAtTheTopKeepsTheNewestInView) {
   Write("Alpha", 60);  // more rows than the list shows
   dlg->Tick();
   ASSERT_EQ(dlg->RowIndexes().front(), base + 60);
-  guitest::Pump(20);
-  const int perPage = dlg->DataList()->GetCountPerPage();
-  ASSERT_GT(perPage, 0);
+  int perPage = -1;
+  ASSERT_TRUE(guitest::PumpUntil([&] { return (perPage = dlg->DataList()->GetCountPerPage()) > 0; }));
   ASSERT_LT(perPage, 60) << "the list must be taller than its view for this test";
-  EXPECT_EQ(TopVisibleIndex(*dlg), base + 60);
+  EXPECT_TRUE(TopRowBecomes(*dlg, base + 60));
 
   for (uint64_t newest : {base + 65, base + 90}) {
     Write("Alpha", static_cast<int>(newest - NewestIndex()));
     dlg->Tick();
     ASSERT_EQ(dlg->RowIndexes().front(), newest);
-    EXPECT_EQ(TopVisibleIndex(*dlg), newest) << "the newest sample is in view";
+    EXPECT_TRUE(TopRowBecomes(*dlg, newest)) << "the newest sample is in view; the top row is "
+                                             << TopVisibleIndex(*dlg);
   }
 
   // Scrolled down to the oldest rows: new samples leave the view where the
   // operator put it, away from the top.
   dlg->DataList()->EnsureVisible(dlg->DataList()->RowToItem(dlg->DataList()->GetItemCount() - 1));
-  const uint64_t shown = TopVisibleIndex(*dlg);
-  ASSERT_LT(shown + perPage, base + 90) << "the list did not scroll";
+  ASSERT_TRUE(guitest::PumpUntil([&] { return TopVisibleIndex(*dlg) + perPage < base + 90; }))
+      << "the list did not scroll";
   Write("Alpha", 5);
   dlg->Tick();
   ASSERT_EQ(dlg->RowIndexes().front(), base + 95);
+  guitest::Pump(20);
   EXPECT_LT(TopVisibleIndex(*dlg) + perPage, base + 90) << "the view was pulled up";
 }
 

@@ -379,12 +379,16 @@ TEST_F(ParticipantPageTest, AClosedPageRunsNoneOfItsQueuedWork) {
                                            "T A|T"};
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
 
-  // Work of every kind waits in the page's queue, none of it run yet.
+  // Work of every kind waits in the page's queue, none of it run yet: the
+  // GUI thread does not turn until every call has been handled.
+  m_domain->SetOverlapped(true);
   m_domain->AddReader(Reader(2, 1, "A"));
   m_domain->AddWriter(Writer(1, 2, "A"));
   m_domain->WriterStatistics(Writer(1, 1, "A").guid, WriterStats());
   m_domain->DisposeWriter(Writer(1, 1, "A"));
   m_domain->AddParticipant(S, "name=late;namespace=/demo;");
+  m_domain->WaitForCalls(false);
+  m_domain->SetOverlapped(false);
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
   ASSERT_EQ(m_page->m_entityList->GetItemCount(), 1);
   wxWeakRef<wxWindow> closed(m_page);
