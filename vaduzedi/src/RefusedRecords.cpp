@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "LogSink.h"
+
 namespace vaduzedi {
 
 namespace {
@@ -29,6 +31,7 @@ RefusedRecordCounts RefusedRecords() {
 }
 
 void LogRefusedRecords(std::chrono::steady_clock::time_point now) {
+  LogSink::Flush(now);
   const RefusedRecordCounts c = RefusedRecords();
   std::unique_lock<std::mutex> lock(g_logMutex, std::try_to_lock);
   if (!lock.owns_lock() || c.Total() == g_loggedTotal) return;
