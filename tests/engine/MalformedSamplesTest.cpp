@@ -38,8 +38,8 @@ int RunHostileWriter(int domain, int rounds) {
 TEST(MalformedSamples, RefusedAndCutSamplesLeaveTheMonitorRunningAndRight) {
   constexpr int kDomain = 221;
   constexpr int kRounds = 300;
+  CountingWatcher watcher;  // outlives the monitor, which calls it until it goes
   Monitor monitor;
-  CountingWatcher watcher;
   monitor.Subscribe(&watcher);
   ASSERT_TRUE(monitor.StartMonitoring(kDomain));
   Publisher publisher(kDomain, "target");
