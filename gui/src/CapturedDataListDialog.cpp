@@ -3,22 +3,16 @@
 #include "CaptureStorageDesc.h"
 #include "DataCaptureManager.h"
 #include "GuidText.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 
 #include <wx/menu.h>
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
-
-// Middleware text, taken as UTF-8; text that is not valid UTF-8 is empty.
-wxString FromMiddleware(std::string_view text) {
-  if (text.empty()) return wxString();
-  return wxString::FromUTF8(text.data(), text.size());
-}
 
 // The sink of the sample text: appends each piece up to its NUL.
 int AppendText(void* context, const char* text, int) {
@@ -129,7 +123,7 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
     } else {
       CaptureStorageDesc desc{};
       if (store != nullptr && store->GetCaptureStorageDesc(id, &desc)) {
-        const wxString name = FromMiddleware(desc.topicName);
+        const wxString name = Utf8Text(desc.topicName);
         dds_DataReaderQos_finalize(&desc.readerQos);
         topicNames.emplace(id, name);
         row.push_back(name);
@@ -202,7 +196,7 @@ void CapturedDataListDialog::OnDataListSelectionChanged(wxDataViewEvent& event) 
       text = DecodeSample(desc.typeSupport, *found);
     }
   }
-  m_textData->ChangeValue(FromMiddleware(text));
+  m_textData->ChangeValue(Utf8Text(text));
   m_textSeq->ChangeValue(seq);
 }
 
@@ -215,8 +209,8 @@ void CapturedDataListDialog::RefreshTopicList() {
     if (!store->GetCaptureStorageDesc(id, &desc)) continue;
     wxVector<wxVariant> row;
     row.push_back(wxString::Format("%u", static_cast<unsigned int>(desc.domainId)));
-    row.push_back(FromMiddleware(desc.topicName));
-    row.push_back(FromMiddleware(desc.typeName));
+    row.push_back(Utf8Text(desc.topicName));
+    row.push_back(Utf8Text(desc.typeName));
     row.push_back(wxString(desc.readerQos.ownership.kind != 0 ? "Exclusive" : "Shared"));
     m_topicList->AppendItem(row, static_cast<wxUIntPtr>(id.Value()));
     dds_DataReaderQos_finalize(&desc.readerQos);
@@ -235,7 +229,7 @@ void CapturedDataListDialog::OnTopicListContextMenu(wxDataViewEvent& event) {
     return;
   }
   const wxString title =
-      wxString::Format("Domain: %u, ", static_cast<unsigned int>(desc.domainId)) + FromMiddleware(desc.topicName);
+      wxString::Format("Domain: %u, ", static_cast<unsigned int>(desc.domainId)) + Utf8Text(desc.topicName);
   dds_DataReaderQos_finalize(&desc.readerQos);
 
   wxMenu menu(title);
