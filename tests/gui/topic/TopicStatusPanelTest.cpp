@@ -234,11 +234,14 @@ TEST_F(TopicPageTest, AnEndpointBackBeforeItsQueuedRemovalRunsStays) {
   ASSERT_EQ(page->Rows(), 2);
 
   // Both disposals are queued; both endpoints are announced again before
-  // the queued work runs.
+  // the queued work runs (the GUI thread does not turn meanwhile).
+  domain.SetOverlapped(true);
   domain.DisposeWriter(m_writer);
   domain.DisposeReader(m_reader);
   domain.AddWriter(m_writer);
   domain.AddReader(m_reader);
+  domain.WaitForCalls(false);
+  domain.SetOverlapped(false);
   guitest::Pump();
   EXPECT_EQ(page->Rows(), 2);
   EXPECT_NE(page->NodeLabel(m_writer.guid), "");
