@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "BuiltinRecords.h"
@@ -20,18 +23,28 @@ constexpr size_t kBatch = 64;
 // Samples a builtin reader keeps while nobody takes them; the oldest go.
 constexpr size_t kMaxQueued = 4096;
 
-// Takes every sample of a Cyclone reader on loan and hands each to fn.
+// Takes the samples of a Cyclone reader on loan, in batches of kBatch, and
+// hands each to fn: at most `max` of them; returns how many it took.
 template <class Fn>
-void TakeAll(dds_entity_t reader, Fn fn) {
-  for (;;) {
+size_t TakeAll(dds_entity_t reader, size_t max, Fn fn) {
+  size_t taken = 0;
+  while (taken < max) {
     void* buf[kBatch] = {nullptr};
     dds_sample_info_t info[kBatch];
-    dds_return_t n = dds_take(reader, buf, info, kBatch, kBatch);
-    if (n <= 0) return;
+    const size_t want = std::min(kBatch, max - taken);
+    dds_return_t n = dds_take(reader, buf, info, want, static_cast<uint32_t>(want));
+    if (n <= 0) break;
     for (dds_return_t i = 0; i < n; i++) fn(buf[i], info[i]);
     dds_return_loan(reader, buf, n);
-    if (static_cast<size_t>(n) < kBatch) return;
+    taken += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < want) break;
   }
+  return taken;
+}
+
+template <class Fn>
+void TakeAll(dds_entity_t reader, Fn fn) {
+  (void)TakeAll(reader, SIZE_MAX, fn);
 }
 
 bool Alive(const dds_sample_info_t& info) { return info.instance_state == DDS_IST_ALIVE; }
@@ -53,6 +66,8 @@ struct PartitionView {
 constexpr std::chrono::milliseconds DiscoveryDispatcher::kDescriptionHold;
 constexpr std::chrono::seconds DiscoveryDispatcher::kPendingLifetime;
 constexpr size_t DiscoveryDispatcher::kMaxHeld;
+constexpr std::chrono::milliseconds DiscoveryDispatcher::kDrainPeriod;
+constexpr size_t DiscoveryDispatcher::kDrainBatch;
 
 DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {
   m_thread = std::thread([this] { Run(); });
@@ -72,6 +87,10 @@ void DiscoveryDispatcher::Run() {
   if (!m_participant.WaitForListenerContext()) return;
   // The first setting of the context is no replay: everything is new.
   (void)m_participant.TakeReplayRequest();
+  if (!m_participant.CreateReaders()) {
+    std::fprintf(stderr, "vaduzedi: the readers of participant %d could not be created\n", m_participant.DomainId());
+    return;
+  }
   const Infrastructure& infra = m_participant.Infra();
   const dds_entity_t pp = m_participant.CycloneParticipant();
   dds_entity_t ws = dds_create_waitset(pp);
@@ -81,30 +100,28 @@ void DiscoveryDispatcher::Run() {
     dds_entity_t cond = dds_create_readcondition(r, DDS_ANY_STATE);
     if (cond > 0) dds_waitset_attach(ws, cond, r);
   }
-  for (int i = 0; i < kMonitoringTopicCount; i++) {
-    m_readers[i] = infra.readers[i];
-    m_conditions[i] = dds_create_readcondition(m_readers[i], DDS_ANY_STATE);
-    if (m_conditions[i] > 0) dds_waitset_attach(ws, m_conditions[i], m_readers[i]);
-  }
+  for (int i = 0; i < kMonitoringTopicCount; i++) m_readers[i] = infra.readers[i];
+  auto nextDrain = std::chrono::steady_clock::now();
   while (!m_participant.ShuttingDown()) {
     m_now = std::chrono::steady_clock::now();
-    dds_duration_t timeout = DDS_SECS(1);
-    if (!m_held.Empty()) {
-      // The oldest held description waits for its entity until its deadline;
-      // later ones wait for their participant, checked a few times a second.
-      auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(m_held.FrontDeadline() - m_now).count();
-      timeout = wait <= 0 ? DDS_MSECS(250) : (wait < timeout ? wait : timeout);
-    }
+    // Held descriptions wait for their entity or participant: checked on
+    // every round, so at least once per drain period.
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(nextDrain - m_now).count();
+    const dds_duration_t timeout = wait <= 0 ? 0 : wait;
     // An error means Cyclone itself is gone (deleted at process exit).
     if (dds_waitset_wait(ws, nullptr, 0, timeout) < 0 || m_participant.ShuttingDown()) break;
     dds_set_guardcondition(infra.guard, false);
     m_now = std::chrono::steady_clock::now();
-    if (m_participant.TakeReplayRequest()) Replay(ws);
+    const bool replay = m_participant.TakeReplayRequest();
+    if (replay) Replay();
     TakeParticipants();
     TakePublications();
     TakeSubscriptions();
     ReleaseHeld();
-    TakeMonitoring();
+    if (replay || m_now >= nextDrain) {
+      DrainMonitoring();
+      nextDrain = m_now + kDrainPeriod;
+    }
     DeliverMonitoring();
     LogRefusedRecords(m_now);
   }
@@ -133,7 +150,7 @@ void DiscoveryDispatcher::CallEndpoint(Cached<Record>& c, Callback callback) {
   callback(m_participant.Handle(), &record, c.handle);
 }
 
-void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
+void DiscoveryDispatcher::Replay() {
   for (auto& kv : m_participants) CallParticipant(kv.first, kv.second);
   for (auto& kv : m_publications) CallEndpoint(kv.second, m_participant.Callbacks().publication);
   for (auto& kv : m_subscriptions) CallEndpoint(kv.second, m_participant.Callbacks().subscription);
@@ -148,18 +165,10 @@ void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
     dds_entity_t fresh = dds_create_reader(infra.subscriber, infra.topics[i], q, nullptr);
     dds_delete_qos(q);
     if (fresh <= 0) continue;
-    dds_entity_t cond = dds_create_readcondition(fresh, DDS_ANY_STATE);
-    if (cond <= 0) {
-      dds_delete(fresh);
-      continue;
-    }
-    if (m_conditions[i] > 0) dds_waitset_detach(waitset, m_conditions[i]);
     // The first reader belongs to the participant's infrastructure list and
     // stays; a later replacement is deleted.
     if (m_readers[i] != infra.readers[i]) dds_delete(m_readers[i]);
     m_readers[i] = fresh;
-    m_conditions[i] = cond;
-    dds_waitset_attach(waitset, cond, fresh);
   }
   // Held descriptions are announced again as they are released.
   m_senders.clear();
@@ -264,44 +273,74 @@ void DiscoveryDispatcher::TakeSubscriptions() {
                 m_participant.Callbacks().subscription);
 }
 
-void DiscoveryDispatcher::TakeMonitoring() {
-  const dds_Guid_t own = m_participant.Guid();
+void DiscoveryDispatcher::DrainMonitoring() {
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
-    const dds_entity_t cyclone = m_readers[i];
-    TakeAll(cyclone, [&](void* p, const dds_sample_info_t& info) {
-      // Every wire type starts with the GUID of the entity it describes.
-      const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
-      if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
-      if (info.valid_data) {
-        dds_Guid_t sender;
-        if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
-          CountRefused(Refusal::Foreign);
-          return;
-        }
-      }
-      auto sample = MonitoringSampleFromWire(topic, p, info);
-      if (!sample) {
-        CountRefused(Refusal::Oversized);
-        return;
-      }
-      if (IsDescriptionTopic(topic) && sample->info.valid_data && !m_announced.count(sample->entity_key)) {
-        DescriptionHold::Released early;
-        m_held.Hold(std::move(sample), m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; },
-                    early);
-        Deliver(early);
-        return;
-      }
-      reader->Enqueue(std::move(sample));
-      while (reader->Pending() > kMaxQueued) {
-        dds_DataSeq data;
-        dds_SampleInfoSeq infos;
-        if (reader->Take(&data, &infos, 1, 0xffff, 0xffff, 0xffff) != dds_RETCODE_OK) break;
-        reader->ReturnLoan(&data, &infos);
-      }
-    });
+    for (;;) {
+      m_participant.SamplePool()->Refill(m_spares, kDrainBatch);
+      const size_t taken = TakeConverted(i, kDrainBatch, m_batch);
+      Route(topic, m_batch);
+      DeliverTo(reader);
+      if (taken < kDrainBatch || m_participant.ShuttingDown()) break;
+    }
   }
+}
+
+size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
+                                          std::vector<std::unique_ptr<MonitoringSample>>& out) {
+  const dds_Guid_t own = m_participant.Guid();
+  const auto topic = static_cast<MonitoringTopic>(topicIndex);
+  const dds_entity_t cyclone = m_readers[topicIndex];
+  return TakeAll(cyclone, max, [&](void* p, const dds_sample_info_t& info) {
+    // Every wire type starts with the GUID of the entity it describes.
+    const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
+    if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
+    if (info.valid_data) {
+      dds_Guid_t sender;
+      if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
+        CountRefused(Refusal::Foreign);
+        return;
+      }
+    }
+    std::unique_ptr<MonitoringSample> sample;
+    if (!m_spares.empty()) {
+      sample = std::move(m_spares.back());
+      m_spares.pop_back();
+    } else {
+      sample = std::make_unique<MonitoringSample>();
+    }
+    if (!MonitoringSampleFromWire(topic, p, info, *sample)) {
+      m_spares.push_back(std::move(sample));
+      CountRefused(Refusal::Oversized);
+      return;
+    }
+    out.push_back(std::move(sample));
+  });
+}
+
+void DiscoveryDispatcher::Route(MonitoringTopic topic, std::vector<std::unique_ptr<MonitoringSample>>& batch) {
+  MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
+  if (!IsDescriptionTopic(topic)) {
+    reader->EnqueueBatch(batch, kMaxQueued);
+    return;
+  }
+  // Descriptions of entities not yet announced wait; the rest keep their
+  // order.
+  for (auto& sample : batch) {
+    if (!sample->info.valid_data || m_announced.count(sample->entity_key)) {
+      m_ready.push_back(std::move(sample));
+      continue;
+    }
+    DescriptionHold::Released early;
+    m_held.Hold(std::move(sample), m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; }, early);
+    if (!early.empty()) {
+      reader->EnqueueBatch(m_ready, kMaxQueued);  // what came before first
+      Deliver(early);
+    }
+  }
+  batch.clear();
+  reader->EnqueueBatch(m_ready, kMaxQueued);
 }
 
 bool DiscoveryDispatcher::SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix) {
@@ -332,16 +371,17 @@ void DiscoveryDispatcher::Deliver(DescriptionHold::Released& released) {
 }
 
 void DiscoveryDispatcher::DeliverMonitoring() {
-  for (int i = 0; i < kMonitoringTopicCount; i++) {
-    MonitoringReader* reader = m_participant.MonitoringReaderFor(static_cast<MonitoringTopic>(i));
-    // Call the listener while it takes samples, so none is left waiting
-    // for a later notification.
-    for (int round = 0; round < 1000; round++) {
-      size_t before = reader->Pending();
-      if (before == 0 || !reader->NotifyDataAvailable()) break;
-      if (reader->Pending() >= before) break;
-      if (m_participant.ShuttingDown()) return;
-    }
+  for (int i = 0; i < kMonitoringTopicCount; i++) DeliverTo(m_participant.MonitoringReaderFor(static_cast<MonitoringTopic>(i)));
+}
+
+void DiscoveryDispatcher::DeliverTo(MonitoringReader* reader) {
+  // Call the listener while it takes samples, so none is left waiting for a
+  // later notification.
+  for (int round = 0; round < 1000; round++) {
+    size_t before = reader->Pending();
+    if (before == 0 || !reader->NotifyDataAvailable()) break;
+    if (reader->Pending() >= before) break;
+    if (m_participant.ShuttingDown()) return;
   }
 }
 
