@@ -10,6 +10,7 @@
 #include "BuiltinRecords.h"
 #include "MonitoringReader.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Monitoring.h"
 #include "NetworkAddress.h"
 #include "Participant.h"
@@ -23,28 +24,18 @@ constexpr size_t kBatch = 64;
 // Samples a builtin reader keeps while nobody takes them; the oldest go.
 constexpr size_t kMaxQueued = 4096;
 
-// Takes the samples of a Cyclone reader on loan, in batches of kBatch, and
-// hands each to fn: at most `max` of them; returns how many it took.
-template <class Fn>
-size_t TakeAll(dds_entity_t reader, size_t max, Fn fn) {
-  size_t taken = 0;
-  while (taken < max) {
-    void* buf[kBatch] = {nullptr};
-    dds_sample_info_t info[kBatch];
-    const size_t want = std::min(kBatch, max - taken);
-    dds_return_t n = dds_take(reader, buf, info, want, static_cast<uint32_t>(want));
-    if (n <= 0) break;
-    for (dds_return_t i = 0; i < n; i++) fn(buf[i], info[i]);
-    dds_return_loan(reader, buf, n);
-    taken += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < want) break;
-  }
-  return taken;
-}
-
+// Takes every sample of a Cyclone reader on loan and hands each to fn.
 template <class Fn>
 void TakeAll(dds_entity_t reader, Fn fn) {
-  (void)TakeAll(reader, SIZE_MAX, fn);
+  for (;;) {
+    void* buf[kBatch] = {nullptr};
+    dds_sample_info_t info[kBatch];
+    dds_return_t n = dds_take(reader, buf, info, kBatch, kBatch);
+    if (n <= 0) return;
+    for (dds_return_t i = 0; i < n; i++) fn(buf[i], info[i]);
+    dds_return_loan(reader, buf, n);
+    if (static_cast<size_t>(n) < kBatch) return;
+  }
 }
 
 bool Alive(const dds_sample_info_t& info) { return info.instance_state == DDS_IST_ALIVE; }
@@ -161,9 +152,7 @@ void DiscoveryDispatcher::Replay() {
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     if (!IsDescriptionTopic(topic)) continue;
-    dds_qos_t* q = MonitoringTopicQos(topic);
-    dds_entity_t fresh = dds_create_reader(infra.subscriber, infra.topics[i], q, nullptr);
-    dds_delete_qos(q);
+    dds_entity_t fresh = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
     if (fresh <= 0) continue;
     // The first reader belongs to the participant's infrastructure list and
     // stays; a later replacement is deleted.
@@ -292,9 +281,11 @@ size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
   const dds_Guid_t own = m_participant.Guid();
   const auto topic = static_cast<MonitoringTopic>(topicIndex);
   const dds_entity_t cyclone = m_readers[topicIndex];
-  return TakeAll(cyclone, max, [&](void* p, const dds_sample_info_t& info) {
+  return MonitoringWireReader::TakeUpTo(cyclone, topic, max, [&](const MonitoringWire& wire,
+                                                                  const dds_sample_info_t& info) {
+    const void* p = &wire;
     // Every wire type starts with the GUID of the entity it describes.
-    const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
+    const VaduzediMonitoring_Guid* key = &wire.key;
     if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
     if (info.valid_data) {
       dds_Guid_t sender;

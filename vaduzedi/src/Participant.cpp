@@ -8,6 +8,7 @@
 #include "MonitoringReader.h"
 #include "MonitoringSamplePool.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Subscriber.h"
 
 namespace vaduzedi {
@@ -76,9 +77,10 @@ bool Participant::CreateReaders() {
   if (m_readersCreated) return m_infra.subscription_reader > 0;
   m_readersCreated = true;
   for (int i = 0; i < kMonitoringTopicCount; i++) {
-    dds_qos_t* q = MonitoringTopicQos(static_cast<MonitoringTopic>(i));
-    m_infra.readers[i] = dds_create_reader(m_infra.subscriber, m_infra.topics[i], q, nullptr);
-    dds_delete_qos(q);
+    const auto topic = static_cast<MonitoringTopic>(i);
+    m_infra.wire_topics[i] = MonitoringWireReader::CreateTopic(m_pp, topic, m_infra.topics[i]);
+    if (m_infra.wire_topics[i] <= 0) return false;
+    m_infra.readers[i] = MonitoringWireReader::CreateReader(m_infra.subscriber, m_infra.wire_topics[i], topic);
     if (m_infra.readers[i] <= 0) return false;
   }
   m_infra.participant_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr);
