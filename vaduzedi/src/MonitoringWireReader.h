@@ -4,7 +4,8 @@
 // them; Cyclone's CDR validator and deserialiser never see a received
 // monitoring sample. A sample that does not decode whole is refused on
 // arrival (counted as RefusedRecords' Malformed) and never reaches the
-// reader's history. Instances are keyed by the entity's GUID, as with the
+// reader's history; nor does one whose texts exceed the bounds of vaduzedi.h
+// (counted as Oversized). Instances are keyed by the entity's GUID, as with the
 // generated type, so that each entity keeps its own latest sample.
 //
 // The layer's writers keep the generated type; a reader of this sertype
