@@ -29,6 +29,10 @@ class MonitoringWireReader {
  public:
   // Samples taken per call of dds_takecdr.
   static constexpr uint32_t kBatch = 64;
+  // Entities (instances) a reader keeps per topic: bounds what writers that
+  // invent keys can make it hold; samples of further entities are rejected
+  // by Cyclone until some go.
+  static constexpr int32_t kMaxInstances = 1 << 17;
 
   // A topic of the participant for `topic`'s name and type name, on the
   // layer's sertype (a negative return code on failure). When the
@@ -36,7 +40,7 @@ class MonitoringWireReader {
   // the new one takes its QoS: Cyclone requires one QoS per topic name.
   static dds_entity_t CreateTopic(dds_entity_t participant, MonitoringTopic topic, dds_entity_t typed_topic = 0);
   // A reader of such a topic with the topic's QoS (MonitoringTopicQos),
-  // accepting both XCDR versions.
+  // accepting both XCDR versions, at most kMaxInstances entities.
   static dds_entity_t CreateReader(dds_entity_t subscriber, dds_entity_t wire_topic, MonitoringTopic topic);
 
   // Takes every sample of a reader made by CreateReader, at most kBatch at a
