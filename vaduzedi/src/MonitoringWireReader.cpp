@@ -287,6 +287,7 @@ const ddsi_sertype_ops kSertypeOps = MakeSertypeOps();
 }  // namespace
 
 constexpr uint32_t MonitoringWireReader::kBatch;
+constexpr int32_t MonitoringWireReader::kMaxInstances;
 
 ddsi_sertype* MonitoringWireReader::NewSertype(MonitoringTopic topic) {
   auto* st = new (std::nothrow) WireSertype;
@@ -321,6 +322,7 @@ dds_entity_t MonitoringWireReader::CreateReader(dds_entity_t subscriber, dds_ent
   dds_qos_t* q = MonitoringTopicQos(topic);
   const dds_data_representation_id_t both[2] = {DDS_DATA_REPRESENTATION_XCDR1, DDS_DATA_REPRESENTATION_XCDR2};
   dds_qset_data_representation(q, 2, both);
+  dds_qset_resource_limits(q, DDS_LENGTH_UNLIMITED, kMaxInstances, DDS_LENGTH_UNLIMITED);
   const dds_entity_t r = dds_create_reader(subscriber, wire_topic, q, nullptr);
   dds_delete_qos(q);
   return r;
