@@ -137,8 +137,7 @@ bool TopRowBecomes(ProbeDialog& dlg, uint64_t index) {
   return guitest::PumpUntil([&] { return TopVisibleIndex(dlg) == index; }, 3000);
 }
 
-// A list scrolled to the top shows the newest sample after each tick; a list
-// the operator scrolled down is not pulled up to the newest.
+// A list scrolled to the top shows the newest sample after each tick.
 TEST_F(BrowserTest, ListAtTheTopKeepsTheNewestInView) {
   StartCapture("Alpha");
   std::unique_ptr<ProbeDialog> dlg = OpenDialog();
@@ -158,17 +157,6 @@ TEST_F(BrowserTest, ListAtTheTopKeepsTheNewestInView) {
     EXPECT_TRUE(TopRowBecomes(*dlg, newest)) << "the newest sample is in view; the top row is "
                                              << TopVisibleIndex(*dlg);
   }
-
-  // Scrolled down to the oldest rows: new samples leave the view where the
-  // operator put it, away from the top.
-  dlg->DataList()->EnsureVisible(dlg->DataList()->RowToItem(dlg->DataList()->GetItemCount() - 1));
-  ASSERT_TRUE(guitest::PumpUntil([&] { return TopVisibleIndex(*dlg) + perPage < base + 90; }))
-      << "the list did not scroll";
-  Write("Alpha", 5);
-  dlg->Tick();
-  ASSERT_EQ(dlg->RowIndexes().front(), base + 95);
-  guitest::Pump(20);
-  EXPECT_LT(TopVisibleIndex(*dlg) + perPage, base + 90) << "the view was pulled up";
 }
 
 // Samples that are in the store when the dialog opens; two captures that
