@@ -6,6 +6,7 @@
 #include "EntityReadLock.h"
 #include "GenerateTopicKey.h"
 #include "GraphicalView.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
 #include "ParticipantInfo.h"
@@ -46,7 +47,8 @@ void DomainStatusPanelUi::AddParticipant(const std::shared_ptr<ParticipantInfo>&
     }
   }
   const GraphicalViewNode node = m_graphicalView->AddNode("DP[" + displayName + "]", 0);
-  m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(participant.get()));
+  // Nodes keep the Guid, never the record, which goes with its domain.
+  m_graphicalView->SetNodeClientData(node, new GuidClientData(participant->m_guid));
   m_nodes.emplace(participant->m_guid, node);
 }
 
@@ -72,7 +74,7 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   std::snprintf(label, sizeof label, isWriter ? "DW[%08X]" : "DR[%08X]", static_cast<unsigned>(guid.entityId));
   const GraphicalViewNode node = m_graphicalView->AddNode(wxString::FromAscii(label), 0, parent->second);
   if (!node.IsOk()) return;
-  m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(endpoint.get()));
+  m_graphicalView->SetNodeClientData(node, new GuidClientData(guid));
   m_nodes.emplace(guid, node);
   m_endpointsOfParticipant[participantGuid].insert(guid);
   m_participantOfEndpoint.emplace(guid, participantGuid);
