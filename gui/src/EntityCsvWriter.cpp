@@ -5,7 +5,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/strconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "Monitor.h"
 #include "ParticipantInfo.h"
 #include "ReaderInfo.h"
+#include "Utf8Text.h"
 #include "WriterInfo.h"
 
 namespace {
@@ -132,10 +132,7 @@ std::string Duration(const dds_Duration_t& d) {
   return "\"" + EntityCsvWriter::duration_to_second(d) + "\"";
 }
 
-bool IsValidUtf8(const std::string& text) {
-  if (text.empty()) return true;
-  return wxConvUTF8.ToWChar(nullptr, 0, text.data(), text.size()) != wxCONV_FAILED;
-}
+bool IsValidUtf8(const std::string& text) { return text.empty() || !Utf8Text(text).empty(); }
 
 // A text that starts like a formula gets a single quote in front, so that a
 // spreadsheet shows it as text.

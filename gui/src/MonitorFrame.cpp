@@ -18,6 +18,7 @@
 #include "ReaderInfo.h"
 #include "TopicStatusPanel.h"
 #include "TreeNodeData.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
 
@@ -99,9 +100,6 @@ wxString CpuTimeText(int64_t time, int64_t change) {
 }
 
 wxString MemoryText(uint64_t bytes) { return wxString::Format("%" PRIu64 " bytes", bytes); }
-
-// Middleware text; invalid UTF-8 gives the empty text.
-wxString Utf8Text(std::string const& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 wxVariant Counter(uint64_t value) { return wxVariant(wxLongLong(static_cast<wxLongLong_t>(value))); }
 
@@ -240,9 +238,6 @@ void SetNoData(wxTreeCtrl* tree, const wxTreeItemId& item) {
 void SetTextColour(wxTreeCtrl* tree, const wxTreeItemId& item, const wxColour& colour) {
   if (tree->GetItemTextColour(item) != colour) tree->SetItemTextColour(item, colour);
 }
-
-// Middleware text taken as UTF-8; text that is not valid UTF-8 is empty.
-wxString FromMiddleware(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 wxString DomainLabel(int domainId) { return wxString::Format("domain %d", domainId); }
 
@@ -596,8 +591,7 @@ bool MonitorFrame::IsPageSubjectGone(wxWindow* page, const std::vector<int>& dom
       const std::string& topic = std::get<1>(entry);
       const std::string& type = std::get<2>(entry);
       return std::get<0>(entry) == domainId &&
-             wxString::FromUTF8(topic.data(), topic.size()) == topicPage->GetTopicName() &&
-             wxString::FromUTF8(type.data(), type.size()) == topicPage->GetTypeName();
+             Utf8Text(topic) == topicPage->GetTopicName() && Utf8Text(type) == topicPage->GetTypeName();
     });
   }
   // A participant page stays while its record is in the registry, disposed
@@ -724,7 +718,7 @@ void MonitorFrame::RefreshTopicTree(const std::vector<int>& domainIds) {
     const auto group = groupOf.find(std::get<0>(entry));
     if (group == groupOf.end()) continue;
     const wxString label =
-        wxString::Format("%s [%s]", FromMiddleware(std::get<1>(entry)), FromMiddleware(std::get<2>(entry)));
+        wxString::Format("%s [%s]", Utf8Text(std::get<1>(entry)), Utf8Text(std::get<2>(entry)));
     SetTopicData(tree, rebuild.NextChild(group->second, label), entry);
   }
   rebuild.Finish();
@@ -839,8 +833,8 @@ void MonitorFrame::OnTopicTreeItemActivated(wxTreeEvent& event) {
 
 void MonitorFrame::ShowTopicPage(int domainId, const std::string& topicName, const std::string& typeName) {
   // Names that are not valid UTF-8 read as empty texts.
-  const wxString topic = wxString::FromUTF8(topicName.data(), topicName.size());
-  const wxString type = wxString::FromUTF8(typeName.data(), typeName.size());
+  const wxString topic = Utf8Text(topicName);
+  const wxString type = Utf8Text(typeName);
   for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
     const auto* page = dynamic_cast<const TopicStatusPanel*>(m_entityNotebook->GetPage(i));
     if (page && page->GetDomainId() == domainId && page->GetTopicName() == topic && page->GetTypeName() == type) {
@@ -988,7 +982,7 @@ wxString MonitorFrame::UpdateCapturedData(const CapturedData& data) {
     }
   }
   dds_DataReaderQos_finalize(&desc.readerQos);
-  return wxString::FromUTF8(text.data(), text.size());
+  return Utf8Text(text);
 }
 
 void MonitorFrame::UpdateCaptureStorage(const std::vector<CaptureStorageId>&) {}

@@ -1,5 +1,7 @@
 #include "ParticipantNamesAndStatisticsTexts.h"
 
+#include "Utf8Text.h"
+
 #include <wx/regex.h>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ bool GetUserDataToName(const dds_UserDataQosPolicy& userData, wxString* namespac
   static std::mutex matchLock;
 
   const size_t inUse = std::min<size_t>(userData.size, sizeof userData.value);
-  const wxString subject = wxString::FromUTF8(reinterpret_cast<const char*>(userData.value), inUse);
+  const wxString subject = Utf8Text(std::string_view(reinterpret_cast<const char*>(userData.value), inUse));
   if (subject.empty()) return false;
 
   wxString foundName;

@@ -7,6 +7,7 @@
 #include "BuiltinRecords.h"
 #include "MonitoringReader.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Monitoring.h"
 #include "NetworkAddress.h"
 #include "Participant.h"
@@ -144,9 +145,7 @@ void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     if (!IsDescriptionTopic(topic)) continue;
-    dds_qos_t* q = MonitoringTopicQos(topic);
-    dds_entity_t fresh = dds_create_reader(infra.subscriber, infra.topics[i], q, nullptr);
-    dds_delete_qos(q);
+    dds_entity_t fresh = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
     if (fresh <= 0) continue;
     dds_entity_t cond = dds_create_readcondition(fresh, DDS_ANY_STATE);
     if (cond <= 0) {
@@ -270,9 +269,10 @@ void DiscoveryDispatcher::TakeMonitoring() {
     const auto topic = static_cast<MonitoringTopic>(i);
     MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
     const dds_entity_t cyclone = m_readers[i];
-    TakeAll(cyclone, [&](void* p, const dds_sample_info_t& info) {
+    MonitoringWireReader::TakeAll(cyclone, topic, [&](const MonitoringWire& wire, const dds_sample_info_t& info) {
+      const void* p = &wire;
       // Every wire type starts with the GUID of the entity it describes.
-      const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
+      const VaduzediMonitoring_Guid* key = &wire.key;
       if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
       if (info.valid_data) {
         dds_Guid_t sender;

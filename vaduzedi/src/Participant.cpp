@@ -7,6 +7,7 @@
 #include "MonitoringPublisher.h"
 #include "MonitoringReader.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Subscriber.h"
 
 namespace vaduzedi {
@@ -50,12 +51,14 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
     const auto topic = static_cast<MonitoringTopic>(i);
     dds_qos_t* q = MonitoringTopicQos(topic);
     m_infra.topics[i] = dds_create_topic(m_pp, MonitoringTopicDescriptor(topic), MonitoringTopicName(topic), q, nullptr);
-    if (m_infra.topics[i] > 0) {
+    m_infra.wire_topics[i] = MonitoringWireReader::CreateTopic(m_pp, topic, m_infra.topics[i]);
+    if (m_infra.topics[i] > 0 && m_infra.wire_topics[i] > 0) {
       m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
-      m_infra.readers[i] = dds_create_reader(m_infra.subscriber, m_infra.topics[i], q, nullptr);
+      m_infra.readers[i] = MonitoringWireReader::CreateReader(m_infra.subscriber, m_infra.wire_topics[i], topic);
     }
     dds_delete_qos(q);
-    if (m_infra.topics[i] <= 0 || m_infra.writers[i] <= 0 || m_infra.readers[i] <= 0) return false;
+    if (m_infra.topics[i] <= 0 || m_infra.wire_topics[i] <= 0 || m_infra.writers[i] <= 0 || m_infra.readers[i] <= 0)
+      return false;
   }
   m_infra.participant_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr);
   m_infra.publication_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPUBLICATION, nullptr, nullptr);

@@ -52,6 +52,9 @@ struct EndpointCounts {
 // Cyclone handles of the layer's own entities in the participant.
 struct Infrastructure {
   std::array<dds_entity_t, kMonitoringTopicCount> topics{};
+  // The same topics on the layer's own sertype, which the readers use
+  // (MonitoringWireReader).
+  std::array<dds_entity_t, kMonitoringTopicCount> wire_topics{};
   std::array<dds_entity_t, kMonitoringTopicCount> writers{};
   std::array<dds_entity_t, kMonitoringTopicCount> readers{};
   dds_entity_t participant_reader = 0;

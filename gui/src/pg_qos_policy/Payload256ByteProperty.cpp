@@ -1,5 +1,7 @@
 #include "Payload256ByteProperty.h"
 
+#include "Utf8Text.h"
+
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -17,13 +19,13 @@ wxString CountText(const Payload256Byte& payload) {
 
 // The bytes in use up to the first zero byte, as UTF-8; user data is often
 // sent without a terminating zero, so the last byte in use is kept.
-wxString Utf8Text(const Payload256Byte& payload) {
+wxString TextOf(const Payload256Byte& payload) {
   const uint32_t inUse = std::min(payload.size, kCapacity);
   if (inUse == 0) return "[ ]";
   const void* zero = std::memchr(payload.value, 0, inUse);
   const size_t length =
       zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - payload.value) : inUse;
-  const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(payload.value), length);
+  const wxString text = Utf8Text(std::string_view(reinterpret_cast<const char*>(payload.value), length));
   return "[ " + text + " ]";
 }
 
@@ -54,7 +56,7 @@ wxString Payload256ByteProperty::ValueToString(wxVariant& value, int) const {
   const Payload256Byte& payload = Payload256ByteRefFromVariant(value);
   switch (m_displayMode) {
     case 1:
-      return Utf8Text(payload);
+      return TextOf(payload);
     case 2:
       return HexText(payload);
     default:
