@@ -11,6 +11,7 @@
 #include "Monitor.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
+#include "Utf8Text.h"
 
 DomainStatusPanelUi::DomainStatusPanelUi(wxWindow* parent, int id) {
   Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -84,7 +85,7 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   GraphicalViewTopic& box = std::get<0>(entry);
   if (!box.IsOk()) {
     // Names are UTF-8 from the middleware; invalid text shows as empty.
-    box = m_graphicalView->AddTopic(wxString::FromUTF8(topicName) + "\n" + wxString::FromUTF8(typeName));
+    box = m_graphicalView->AddTopic(Utf8Text(topicName) + "\n" + Utf8Text(typeName));
   }
   m_topicKeys.emplace(guid, key);
   ++std::get<1>(entry);

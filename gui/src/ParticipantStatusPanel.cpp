@@ -10,6 +10,7 @@
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
 #include "ReaderInfo.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
 
@@ -75,8 +76,8 @@ wxVector<wxVariant> RowCells(const RowFacts& row, bool total, bool zeroStats) {
   cells.reserve(COLUMN_COUNT);
   cells.push_back(wxString(row.writer ? "Writer" : "Reader"));
   cells.push_back(wxString::Format("%08X", row.guid.entityId));
-  cells.push_back(wxString::FromUTF8(row.topicName.data(), row.topicName.size()));
-  cells.push_back(wxString::FromUTF8(row.typeName.data(), row.typeName.size()));
+  cells.push_back(Utf8Text(row.topicName));
+  cells.push_back(Utf8Text(row.typeName));
   if (zeroStats) {
     for (int i = 0; i < 10; ++i) cells.push_back(wxString("0"));
   } else {
@@ -179,9 +180,7 @@ void ParticipantStatusPanel::PlaceLocalEndpoint(const EndpointFacts& endpoint, c
   auto& entry = m_topics[GenerateTopicKey(endpoint.topicName, endpoint.typeName)];
   entry.second += 1;
   if (!entry.first.IsOk()) {
-    entry.first = m_logicalView->AddTopic(
-        wxString::FromUTF8(endpoint.topicName.data(), endpoint.topicName.size()) + "\n" +
-        wxString::FromUTF8(endpoint.typeName.data(), endpoint.typeName.size()));
+    entry.first = m_logicalView->AddTopic(Utf8Text(endpoint.topicName) + "\n" + Utf8Text(endpoint.typeName));
   }
   const GraphicalViewNode node = m_logicalView->AddNode(label, 0, m_rootNode);
   m_logicalView->SetNodeClientData(node, new GuidClientData(endpoint.guid));

@@ -13,6 +13,7 @@
 #include "ParticipantNamesAndStatisticsTexts.h"
 #include "ReaderInfo.h"
 #include "TopicSubscriptionDialog.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
 
@@ -28,9 +29,6 @@ namespace {
 const char* const CAPTION = "VaduzEDI Monitor";
 const char* const NO_TYPE_INFORMATION = "Can not subscribe because there is no type information";
 const char* const START_FAILED = "Subscription failed due to a data reader creation error";
-
-// Middleware text as the page shows it: UTF-8, and empty when it is not.
-wxString FromMiddlewareText(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 // The text sink of the sample dump: appends each piece.
 int AppendDumpText(void* context, const char* text, int) {
@@ -119,8 +117,8 @@ void TopicStatusPanel::SetSubscribeMode(bool subscribed) {
 
 bool TopicStatusPanel::IsPageEndpoint(const std::shared_ptr<EndpointInfo>& endpoint) const {
   if (!endpoint->m_guid.IsUserDefined()) return false;
-  if (FromMiddlewareText(endpoint->GetTopicName()) != m_topicName) return false;
-  if (FromMiddlewareText(endpoint->GetTypeName()) != m_typeName) return false;
+  if (Utf8Text(endpoint->GetTopicName()) != m_topicName) return false;
+  if (Utf8Text(endpoint->GetTypeName()) != m_typeName) return false;
   // Shown on the page of its own domain only, whichever participant it
   // names.
   if (m_monitor->GetEntityDomainId(endpoint->m_guid) != m_domainId) return false;
@@ -281,7 +279,7 @@ void TopicStatusPanel::OnBtnSubscribeClicked(wxCommandEvent&) {
     ShowMessage(NO_TYPE_INFORMATION);
     return;
   }
-  const CaptureStorageId id = wxGetApp().StartCapture(m_domainId, m_topicName, m_typeName, FromMiddlewareText(meta),
+  const CaptureStorageId id = wxGetApp().StartCapture(m_domainId, m_topicName, m_typeName, Utf8Text(meta),
                                                       reliability, durability, ownership, this);
   if (id.IsNone()) {
     ShowMessage(START_FAILED);
@@ -342,7 +340,7 @@ void TopicStatusPanel::ShowLatestSample() {
   const wxString writer = GuidToStr(data.GetSenderGuid());
   if (m_textWriterGuid->GetValue() != writer) m_textWriterGuid->SetValue(writer);
   m_textSequenceNumber->SetValue(wxString::Format("%lu", static_cast<unsigned long>(data.GetSeq())));
-  ReplaceSampleText(FromMiddlewareText(text));
+  ReplaceSampleText(Utf8Text(text));
 }
 
 void TopicStatusPanel::ReplaceSampleText(const wxString& text) {

@@ -5,6 +5,7 @@
 #include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
+#include "Utf8Text.h"
 #include "ReaderInfo.h"
 #include "WriterInfo.h"
 
@@ -82,7 +83,7 @@ void GetColumns(wxVector<wxVariant>& row, const std::shared_ptr<EndpointInfo>& e
   row.push_back(wxVariant(ReliabilityText(fields.reliability)));
   row.push_back(wxVariant(DurabilityText(fields.durability)));
   row.push_back(wxVariant(OwnershipText(fields.ownership)));
-  row.push_back(wxVariant(wxString::FromUTF8(fields.metaString.data(), fields.metaString.size())));
+  row.push_back(wxVariant(Utf8Text(fields.metaString)));
   wxASSERT(row.size() == 6);
 }
 

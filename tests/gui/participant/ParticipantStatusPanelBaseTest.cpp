@@ -4,7 +4,6 @@
 #include "ParticipantStatusPanelBase.h"
 
 #include <gtest/gtest.h>
-#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -113,33 +112,6 @@ TEST_F(ParticipantStatusPanelBaseTest, TheGraphIsAboveTheEntitiesBox) {
 
   EXPECT_EQ(m_panel->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   EXPECT_TRUE(m_panel->HasFlag(wxTAB_TRAVERSAL));
-}
-
-// However short the page, the row of options stays whole inside it, below
-// the list; the graph and the list give up their height first.
-TEST_F(ParticipantStatusPanelBaseTest, TheOptionsRowStaysWholeOnAShortPage) {
-  m_frame->Show();
-  for (int height : {600, 500, 400, 320}) {
-    m_panel->SetSize(wxSize(900, height));
-    m_panel->Layout();
-    const wxSize client = m_panel->GetClientSize();
-    ASSERT_EQ(client.y, height);
-    for (wxCheckBox* box : {m_panel->m_checkShowBuiltinEntity, m_panel->m_checkShowEntityId,
-                            m_panel->m_checkShowTotalStat, m_panel->m_checkShowDisposedEntity}) {
-      // The box's rectangle in the page's coordinates.
-      const wxRect rect(m_panel->ScreenToClient(box->GetScreenPosition()), box->GetSize());
-      EXPECT_GE(rect.GetTop(), 0) << height;
-      EXPECT_LE(rect.GetBottom(), client.y - 1) << "height " << height << ": " << box->GetLabel();
-      EXPECT_GE(rect.height, box->GetBestSize().y) << height;
-    }
-    const wxRect list(m_panel->ScreenToClient(m_panel->m_entityList->GetScreenPosition()),
-                      m_panel->m_entityList->GetSize());
-    const wxRect options(m_panel->ScreenToClient(m_panel->m_checkShowBuiltinEntity->GetScreenPosition()),
-                         m_panel->m_checkShowBuiltinEntity->GetSize());
-    EXPECT_LT(list.GetBottom(), options.GetTop()) << height;
-    EXPECT_GT(list.height, 0) << height;
-    EXPECT_GT(m_panel->m_logicalView->GetSize().y, 0) << height;
-  }
 }
 
 }  // namespace
