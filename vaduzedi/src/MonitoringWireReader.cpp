@@ -70,9 +70,9 @@ void SetKey(WireSerdata* d, const VaduzediMonitoring_Guid& key) {
 ddsi_serdata* Accept(WireSerdata* d) {
   const auto* type = reinterpret_cast<const WireSertype*>(d->c.type);
   VaduzediMonitoring_Guid key;
+  MonitoringWire wire;
   bool ok;
   if (d->c.kind == SDK_DATA) {
-    MonitoringWire wire;
     ok = MonitoringDecoder::Decode(type->topic, d->Bytes(), d->size, wire);
     key = wire.key;
   } else {
@@ -80,6 +80,13 @@ ddsi_serdata* Accept(WireSerdata* d) {
   }
   if (!ok) {
     CountRefused(Refusal::Malformed);
+    ddsrt_free(d);
+    return nullptr;
+  }
+  if (d->c.kind == SDK_DATA && !MonitoringWireWithinBounds(type->topic, &wire, true)) {
+    // Refused here rather than after the take: such a sample never waits
+    // in the reader's history.
+    CountRefused(Refusal::Oversized);
     ddsrt_free(d);
     return nullptr;
   }
@@ -94,7 +101,10 @@ bool WireEqKey(const ddsi_serdata* a, const ddsi_serdata* b) {
          x->key.entity_id == y->key.entity_id;
 }
 
-uint32_t WireGetSize(const ddsi_serdata* d) { return AsWire(d)->size; }
+uint32_t WireGetSize(const ddsi_serdata* dcmn) {
+  const WireSerdata* d = AsWire(dcmn);
+  return d ? d->size : 0;
+}
 
 ddsi_serdata* WireFromSer(const ddsi_sertype* type, ddsi_serdata_kind kind, const nn_rdata* fragchain, size_t size) {
   WireSerdata* d = NewSerdata(type, kind, size);
@@ -148,13 +158,18 @@ ddsi_serdata* WireFromSample(const ddsi_sertype*, ddsi_serdata_kind, const void*
 
 void WireToSer(const ddsi_serdata* dcmn, size_t off, size_t sz, void* buf) {
   const WireSerdata* d = AsWire(dcmn);
-  if (off > d->size) return;
+  if (d == nullptr || off > d->size) return;
   if (sz > d->size - off) sz = d->size - off;
   std::memcpy(buf, d->Bytes() + off, sz);
 }
 
 ddsi_serdata* WireToSerRef(const ddsi_serdata* dcmn, size_t off, size_t sz, ddsrt_iovec_t* ref) {
   const WireSerdata* d = AsWire(dcmn);
+  if (d == nullptr) {
+    ref->iov_base = nullptr;
+    ref->iov_len = 0;
+    return ddsi_serdata_ref(dcmn);
+  }
   if (off > d->size) off = d->size;
   if (sz > d->size - off) sz = d->size - off;
   ref->iov_base = const_cast<unsigned char*>(d->Bytes() + off);
@@ -168,6 +183,7 @@ bool WireToSample(const ddsi_serdata*, void*, void**, void*) { return false; /* 
 
 ddsi_serdata* WireToUntyped(const ddsi_serdata* dcmn) {
   const WireSerdata* src = AsWire(dcmn);
+  if (src == nullptr) return nullptr;
   WireSerdata* d = NewSerdata(dcmn->type, SDK_KEY, 0);
   if (d == nullptr) return nullptr;
   d->c.type = nullptr;  // untyped: the key only
@@ -183,12 +199,16 @@ bool WireUntypedToSample(const ddsi_sertype*, const ddsi_serdata*, void*, void**
 void WireFree(ddsi_serdata* d) { ddsrt_free(d); }
 
 size_t WirePrint(const ddsi_sertype*, const ddsi_serdata* dcmn, char* buf, size_t size) {
-  const int n = std::snprintf(buf, size, "(%u serialised bytes)", static_cast<unsigned>(AsWire(dcmn)->size));
+  const int n = std::snprintf(buf, size, "(%u serialised bytes)", static_cast<unsigned>(WireGetSize(dcmn)));
   return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 void WireGetKeyhash(const ddsi_serdata* dcmn, ddsi_keyhash* buf, bool force_md5) {
   const WireSerdata* d = AsWire(dcmn);
+  if (d == nullptr) {
+    std::memset(buf->value, 0, sizeof buf->value);
+    return;
+  }
   unsigned char key[16];
   std::memcpy(key, d->key.prefix, 12);
   for (int i = 0; i < 4; i++) key[12 + i] = static_cast<unsigned char>(d->key.entity_id >> (24 - 8 * i));
@@ -267,6 +287,7 @@ const ddsi_sertype_ops kSertypeOps = MakeSertypeOps();
 }  // namespace
 
 constexpr uint32_t MonitoringWireReader::kBatch;
+constexpr int32_t MonitoringWireReader::kMaxInstances;
 
 ddsi_sertype* MonitoringWireReader::NewSertype(MonitoringTopic topic) {
   auto* st = new (std::nothrow) WireSertype;
@@ -301,6 +322,7 @@ dds_entity_t MonitoringWireReader::CreateReader(dds_entity_t subscriber, dds_ent
   dds_qos_t* q = MonitoringTopicQos(topic);
   const dds_data_representation_id_t both[2] = {DDS_DATA_REPRESENTATION_XCDR1, DDS_DATA_REPRESENTATION_XCDR2};
   dds_qset_data_representation(q, 2, both);
+  dds_qset_resource_limits(q, DDS_LENGTH_UNLIMITED, kMaxInstances, DDS_LENGTH_UNLIMITED);
   const dds_entity_t r = dds_create_reader(subscriber, wire_topic, q, nullptr);
   dds_delete_qos(q);
   return r;

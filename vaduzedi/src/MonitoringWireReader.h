@@ -4,7 +4,8 @@
 // them; Cyclone's CDR validator and deserialiser never see a received
 // monitoring sample. A sample that does not decode whole is refused on
 // arrival (counted as RefusedRecords' Malformed) and never reaches the
-// reader's history. Instances are keyed by the entity's GUID, as with the
+// reader's history; nor does one whose texts exceed the bounds of vaduzedi.h
+// (counted as Oversized). Instances are keyed by the entity's GUID, as with the
 // generated type, so that each entity keeps its own latest sample.
 //
 // The layer's writers keep the generated type; a reader of this sertype
@@ -27,6 +28,10 @@ class MonitoringWireReader {
  public:
   // Samples taken per call of dds_takecdr.
   static constexpr uint32_t kBatch = 64;
+  // Entities (instances) a reader keeps per topic: bounds what writers that
+  // invent keys can make it hold; samples of further entities are rejected
+  // by Cyclone until some go.
+  static constexpr int32_t kMaxInstances = 1 << 17;
 
   // A topic of the participant for `topic`'s name and type name, on the
   // layer's sertype (a negative return code on failure). When the
@@ -34,7 +39,7 @@ class MonitoringWireReader {
   // the new one takes its QoS: Cyclone requires one QoS per topic name.
   static dds_entity_t CreateTopic(dds_entity_t participant, MonitoringTopic topic, dds_entity_t typed_topic = 0);
   // A reader of such a topic with the topic's QoS (MonitoringTopicQos),
-  // accepting both XCDR versions.
+  // accepting both XCDR versions, at most kMaxInstances entities.
   static dds_entity_t CreateReader(dds_entity_t subscriber, dds_entity_t wire_topic, MonitoringTopic topic);
 
   // Takes every sample of a reader made by CreateReader, at most kBatch at a
