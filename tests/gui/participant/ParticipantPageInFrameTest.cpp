@@ -188,9 +188,9 @@ TEST_F(ParticipantPageInFrameTest, TheOptionsRowStaysWholeInAShortWindow) {
   // Down to the window's own minimum height.
   for (int height : {800, 700, 600, 550, frame->GetMinSize().y}) {
     frame->SetSize(wxSize(1000, height));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->GetSize().y == height; })) << frame->GetSize().y;
     frame->Layout();
     guitest::Pump();
-    ASSERT_EQ(frame->GetSize().y, height);
     // Rectangles in the page's coordinates, from the positions the sizers
     // gave (the X server's idea of them may lag behind).
     auto inPage = [page](wxWindow* w) {
