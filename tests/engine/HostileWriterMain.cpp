@@ -2,7 +2,9 @@
 // the writer statistics monitoring topic: in each round, a payload that
 // claims an encapsulation the type never uses (PL_CDR_BE) and then a
 // big-endian XCDR2 writer statistics sample of the same size, cut 4 bytes
-// into its first 64-bit member. Usage: vaduzedi-hostile-writer DOMAIN ROUNDS
+// into a 64-bit member (the first one, or the one at body offset CUT, the
+// offset of its first byte in XCDR2). Usage:
+//   vaduzedi-hostile-writer DOMAIN ROUNDS [CUT]
 // Exits 0 once every sample is acknowledged by the matched readers.
 #include <dds/dds.h>
 #include <dds/ddsi/ddsi_serdata.h>
@@ -19,9 +21,9 @@
 
 namespace {
 
-// Body offsets in XCDR2: guid 16, duration 8, then sent_samples.count.
-constexpr size_t kCutBody = 16 + 8 + 4;
-constexpr size_t kSize = 4 + kCutBody;
+// Body offset in XCDR2 of the first 64-bit member: guid 16, duration 8,
+// then sent_samples.count.
+constexpr size_t kFirst64 = 16 + 8;
 
 bool Write(dds_entity_t writer, ddsi_sertype* st, const std::vector<unsigned char>& bytes) {
   ddsrt_iovec_t iov;
@@ -34,12 +36,16 @@ bool Write(dds_entity_t writer, ddsi_sertype* st, const std::vector<unsigned cha
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DOMAIN ROUNDS\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s DOMAIN ROUNDS [CUT]\n", argv[0]);
     return 2;
   }
   const int domain = std::atoi(argv[1]);
   const int rounds = std::atoi(argv[2]);
+  const long cutAt = argc == 4 ? std::atol(argv[3]) : static_cast<long>(kFirst64);
+  if (cutAt < static_cast<long>(kFirst64) || cutAt > 4096) return 2;
+  // The sample ends 4 bytes into the 64-bit member.
+  const size_t size = 4 + static_cast<size_t>(cutAt) + 4;
   const dds_entity_t pp = dds_create_participant(domain, nullptr, nullptr);
   if (pp <= 0) return 1;
   dds_guid_t guid;
@@ -74,13 +80,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
-  std::vector<unsigned char> refused(kSize, 0);
+  std::vector<unsigned char> refused(size, 0);
   refused[1] = 0x02;  // PL_CDR_BE
-  std::vector<unsigned char> cut(kSize, 0);
+  std::vector<unsigned char> cut(size, 0);
   cut[1] = 0x06;  // CDR2_BE
   std::memcpy(cut.data() + 4, guid.v, 12);
   cut[4 + 15] = 0x02;  // entity id 0x...02, big-endian
-  for (size_t i = 4 + 16; i < kSize; i++) cut[i] = 0xa5;
+  for (size_t i = 4 + 16; i < size; i++) cut[i] = 0xa5;
   for (int r = 0; r < rounds; r++) {
     if (!Write(writer, st, refused) || !Write(writer, st, cut)) return 4;
   }

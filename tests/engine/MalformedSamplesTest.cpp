@@ -20,12 +20,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace loopback;
 
-int RunHostileWriter(int domain, int rounds) {
+// Runs the writer: `rounds` pairs, the cut sample ending 4 bytes into the
+// 64-bit member at body offset `cut`.
+int RunHostileWriter(int domain, int rounds, int cut) {
   const std::string d = std::to_string(domain);
   const std::string r = std::to_string(rounds);
+  const std::string c = std::to_string(cut);
   const pid_t pid = fork();
   if (pid == 0) {
-    execl(VADUZEDI_HOSTILE_WRITER, VADUZEDI_HOSTILE_WRITER, d.c_str(), r.c_str(), static_cast<char*>(nullptr));
+    execl(VADUZEDI_HOSTILE_WRITER, VADUZEDI_HOSTILE_WRITER, d.c_str(), r.c_str(), c.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -65,8 +69,9 @@ TEST(MalformedSamples, RefusedAndCutSamplesLeaveTheMonitorRunningAndRight) {
   })) << Describe(monitor, watcher);
 
   const uint64_t before = vaduzedi::RefusedRecords().malformed;
-  for (int attempt = 0; attempt < 3; attempt++) {
-    ASSERT_EQ(RunHostileWriter(kDomain, kRounds), 0);
+  // The first 64-bit member, one in the middle, the last one.
+  for (int cut : {24, 100, 188}) {
+    ASSERT_EQ(RunHostileWriter(kDomain, kRounds, cut), 0) << cut;
   }
   // Every sample of every round was refused on arrival.
   EXPECT_TRUE(WaitUntil([&] { return vaduzedi::RefusedRecords().malformed >= before + 3 * 2 * kRounds; }))

@@ -14,6 +14,7 @@
 
 #include <dds/dds.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -48,6 +49,10 @@ class MonitoringWireReader {
   // wire.key. The wire's texts are valid during the call only.
   template <class Fn>
   static void TakeAll(dds_entity_t reader, MonitoringTopic topic, Fn fn);
+  // The same for at most about `max` samples (whole batches: `max` rounded
+  // up to a multiple of kBatch); returns how many it took.
+  template <class Fn>
+  static size_t TakeUpTo(dds_entity_t reader, MonitoringTopic topic, size_t max, Fn fn);
 
   // Exposed for tests and tools: the layer's sertype for `topic` (one
   // reference, owned by the caller until registered with a topic), and the
@@ -66,11 +71,18 @@ class MonitoringWireReader {
 
 template <class Fn>
 void MonitoringWireReader::TakeAll(dds_entity_t reader, MonitoringTopic topic, Fn fn) {
-  for (;;) {
+  (void)TakeUpTo(reader, topic, SIZE_MAX, fn);
+}
+
+template <class Fn>
+size_t MonitoringWireReader::TakeUpTo(dds_entity_t reader, MonitoringTopic topic, size_t max, Fn fn) {
+  size_t taken = 0;
+  while (taken < max) {
     struct ddsi_serdata* samples[kBatch];
     dds_sample_info_t infos[kBatch];
     const int32_t n = TakeBatch(reader, samples, infos);
-    if (n <= 0) return;
+    if (n <= 0) return taken;
+    taken += static_cast<size_t>(n);
     MonitoringWire wire;
     for (int32_t i = 0; i < n; i++) {
       const void* data = nullptr;
@@ -86,8 +98,9 @@ void MonitoringWireReader::TakeAll(dds_entity_t reader, MonitoringTopic topic, F
       if (ok) fn(static_cast<const MonitoringWire&>(wire), static_cast<const dds_sample_info_t&>(infos[i]));
     }
     Release(samples, n);
-    if (static_cast<uint32_t>(n) < kBatch) return;
+    if (static_cast<uint32_t>(n) < kBatch) return taken;
   }
+  return taken;
 }
 
 }  // namespace vaduzedi
