@@ -30,6 +30,9 @@ enum {
 
 class MonitorFrame : public MonitorFrameBase {
 public:
+  // A topic of the topic tree: domain id, topic name, type name (UTF-8).
+  using TopicEntry = std::tuple<int, std::string, std::string>;
+
   MonitorFrame(wxWindow* parent, wxWindowID id, const wxString& title);
   ~MonitorFrame() override;
 
