@@ -1,55 +1,26 @@
 #include "MonitorFrame.h"
 
-#include "CapturedData.h"
-#include "CapturedDataListDialog.h"
-#include "ConfigDialog.h"
-#include "DataCaptureManager.h"
-#include "DomainStatusPanel.h"
-#include "EndpointInfo.h"
-#include "GuidClientData.h"
-#include "GuidText.h"
-#include "GuidTreeItemData.h"
+#include "DrainTarget.h"
 #include "Monitor.h"
 #include "NewStartPage.h"
-#include "ParticipantInfo.h"
-#include "ParticipantNamesAndStatisticsTexts.h"
-#include "ParticipantStatusPanel.h"
 #include "QosGridBuilders.h"
-#include "ReaderInfo.h"
-#include "TopicStatusPanel.h"
-#include "TreeNodeData.h"
-#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
-#include "WriterInfo.h"
 
 #include <gio/gio.h>
-#include <wx/app.h>
-#include <wx/event.h>
-#include <wx/filedlg.h>
-#include <wx/filename.h>
-#include <wx/msgdlg.h>
-#include <wx/textdlg.h>
-#include <wx/valtext.h>
 #include <wx/icon.h>
 #include <wx/image.h>
-#include <wx/menu.h>
 #include <wx/mstream.h>
-#include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
-#include <wx/settings.h>
 
-#include <algorithm>
-#include <cinttypes>
-#include <iterator>
-#include <map>
-#include <set>
-#include <unordered_map>
+#include <chrono>
 
 extern "C" {
 #include "gresource.h"
 }
 
 namespace {
+
+constexpr int kDrainIntervalMs = 50;
 
 const char* const FULL_QOS_HELP =
     "If the monitor application does not receive monitoring data,it displays the entity's QoS using SEDP "
@@ -141,6 +112,69 @@ MonitorFrame::MonitorFrame(wxWindow* parent, wxWindowID id, const wxString& titl
   m_topicTree->AddRoot("<ROOT>");
 
   m_entityNotebook->AddPage(new NewStartPage(m_entityNotebook, wxID_ANY), "New Start", true, wxNullBitmap);
+
+  // The level this frame lives at: its timer's handler runs one level
+  // deeper than the code that created the frame (the program creates it
+  // before its main loop runs).
+  m_outermostDepth = VaduzEdiMonitorApp::GetHandlerDepth() + 1;
+  m_drainTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, &MonitorFrame::OnDrainTimer, this, m_drainTimer.GetId());
+  m_drainTimer.Start(kDrainIntervalMs);
 }
 
-MonitorFrame::~MonitorFrame() = default;
+MonitorFrame::~MonitorFrame() { m_drainTimer.Stop(); }
+
+// ---------------------------------------------------------------------------
+// The drain
+
+namespace {
+
+// The loop turns at least every kDrainIntervalMs however much is pending;
+// the trees take the first part of a tick's slice, the pages the rest.
+constexpr auto kTreeSlice = std::chrono::milliseconds(15);
+constexpr auto kPageSlice = std::chrono::milliseconds(30);
+constexpr size_t kMarksPerBatch = 128;
+
+}  // namespace
+
+void MonitorFrame::OnDrainTimer(wxTimerEvent&) { DrainTick(); }
+
+bool MonitorFrame::DrainTick() {
+  const auto start = std::chrono::steady_clock::now();
+  bool more = false;
+  Monitor& monitor = Monitor::GetInstance();
+  if (m_changeSource) {
+    // Adding or removing a domain is the one change that rebuilds the trees.
+    if (m_fullRebuildDue || monitor.GetWatchedDomainIdList() != m_domainIds) {
+      m_fullRebuildDue = false;
+      SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+    }
+    bool treesTook = false;
+    do {
+      more = m_changeSource->Take(kMarksPerBatch, m_batch);
+      if (!m_batch.empty() && ApplyChanges(m_batch)) treesTook = true;
+    } while (more && std::chrono::steady_clock::now() < start + kTreeSlice);
+    if (treesTook) ++m_treeUpdateCount;
+  }
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
+    if (auto* target = dynamic_cast<DrainTarget*>(m_entityNotebook->GetPage(i))) {
+      if (target->DrainPending(start + kPageSlice)) more = true;
+    }
+  }
+  DestroyClosedPages();
+  return more;
+}
+
+void MonitorFrame::DestroyClosedPages() {
+  if (m_closedPages.empty()) return;
+  // Only from the drain timer's handler called directly by the frame's own
+  // loop level: any other handler or queued work on the stack below it
+  // (one that runs a nested loop, a modal dialog, a pop-up menu or a
+  // yield) puts this deeper.
+  if (VaduzEdiMonitorApp::GetHandlerDepth() > m_outermostDepth) return;
+  std::vector<wxWeakRef<wxWindow>> pages;
+  pages.swap(m_closedPages);
+  for (auto& page : pages) {
+    if (wxWindow* window = page.get()) window->Destroy();
+  }
+}

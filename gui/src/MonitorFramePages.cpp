@@ -110,7 +110,17 @@ void MonitorFrame::ClosePage(wxWindow* page) {
   if (index == wxNOT_FOUND) return;
   m_entityNotebook->RemovePage(static_cast<size_t>(index));
   page->Hide();
-  wxTheApp->ScheduleForDestruction(page);
+  // Not destroyed here, nor from the idle time of whatever loop runs next
+  // (nested ones included): the drain destroys it from the frame's own loop
+  // level, once every handler that was running has returned.
+  m_closedPages.emplace_back(page);
+}
+
+void MonitorFrame::CloseTopicPagesWhoseTopicHasGone() {
+  for (size_t i = m_entityNotebook->GetPageCount(); i-- > 0;) {
+    wxWindow* page = m_entityNotebook->GetPage(i);
+    if (dynamic_cast<const TopicStatusPanel*>(page) && IsPageSubjectGone(page, m_domainIds, {})) ClosePage(page);
+  }
 }
 
 void MonitorFrame::ClosePagesOfTabGroup(wxWindow* page) {
