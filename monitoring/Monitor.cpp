@@ -361,18 +361,11 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
   std::memset(&qos, 0, sizeof qos);
   dds_DomainParticipantQos_copy(&qos, &info->GetQos());
   qos.user_data = ClampedPayload(data.user_data);
-  const auto& before = info->GetQos().user_data;
-  const bool userDataChanged =
-      before.size != qos.user_data.size ||
-      std::memcmp(before.value, qos.user_data.value, std::min<size_t>(before.size, sizeof before.value)) != 0;
   info->SetQos(qos);
   dds_DomainParticipantQos_finalize(&qos);
-  // A participant that comes back after its disposal, or whose user data
-  // (its name) changed, is announced again.
-  const bool announced = created || (handle != 0 && (info->m_disposed || userDataChanged));
   info->m_disposed = false;
 
-  Dispatch(key, announced ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
+  Dispatch(key, created ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
            handle == 0 ? &IMonitorWatcher::OnParticipantDisposed : nullptr, info.get());
   // Endpoints known only from what the participant described go with it.
   if (handle == 0) DisposeUnconfirmedLocked(key);
@@ -404,14 +397,12 @@ void Monitor::OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data 
     info->m_fullQos = false;
     created = true;
   }
-  // An endpoint that comes back after its disposal is announced again.
-  const bool announced = created || (handle != 0 && info->m_disposed);
   info->SetTopicName(InlineName(data.topic_name));
   info->SetTypeName(InlineName(data.type_name));
   info->SetSedp(data);
   info->m_disposed = false;
 
-  Dispatch(key, announced ? discovered : nullptr, handle == 0 ? disposed : nullptr, info.get());
+  Dispatch(key, created ? discovered : nullptr, handle == 0 ? disposed : nullptr, info.get());
 }
 
 void Monitor::OnRemotePublicationChanged(_dds_DomainParticipant* participant,

@@ -10,6 +10,7 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/app.h>
 #include <wx/propgrid/props.h>
 
 #include <chrono>
@@ -134,6 +135,8 @@ namespace {
 constexpr auto kTreeSlice = std::chrono::milliseconds(15);
 constexpr auto kPageSlice = std::chrono::milliseconds(30);
 constexpr size_t kMarksPerBatch = 128;
+// About once a second.
+constexpr int kTicksPerReconcile = 20;
 
 }  // namespace
 
@@ -143,7 +146,9 @@ bool MonitorFrame::DrainTick() {
   const auto start = std::chrono::steady_clock::now();
   bool more = false;
   Monitor& monitor = Monitor::GetInstance();
-  if (m_changeSource) {
+  // Like the watcher calls, the drain of the marks works only while the
+  // main loop runs.
+  if (m_changeSource && wxTheApp->IsMainLoopRunning()) {
     // Adding or removing a domain is the one change that rebuilds the trees.
     if (m_fullRebuildDue || monitor.GetWatchedDomainIdList() != m_domainIds) {
       m_fullRebuildDue = false;
@@ -155,11 +160,18 @@ bool MonitorFrame::DrainTick() {
       if (!m_batch.empty() && ApplyChanges(m_batch)) treesTook = true;
     } while (more && std::chrono::steady_clock::now() < start + kTreeSlice);
     if (treesTook) ++m_treeUpdateCount;
-  }
-  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) {
-    if (auto* target = dynamic_cast<DrainTarget*>(m_entityNotebook->GetPage(i))) {
-      if (target->DrainPending(start + kPageSlice)) more = true;
+    if (!more && ++m_ticksSinceReconcile >= kTicksPerReconcile) {
+      m_ticksSinceReconcile = 0;
+      ReconcileQuietChanges();
     }
+  }
+  // A page's drain may close pages: each is looked up again before its turn.
+  std::vector<wxWindow*> pages;
+  for (size_t i = 0; i < m_entityNotebook->GetPageCount(); ++i) pages.push_back(m_entityNotebook->GetPage(i));
+  for (wxWindow* page : pages) {
+    auto* target = dynamic_cast<DrainTarget*>(page);
+    if (!target || m_entityNotebook->GetPageIndex(page) == wxNOT_FOUND) continue;
+    if (target->DrainPending(start + kPageSlice)) more = true;
   }
   DestroyClosedPages();
   return more;

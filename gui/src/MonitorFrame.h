@@ -104,7 +104,8 @@ protected:
   void ClosePage(wxWindow* page);
 
   // Applies marks to the trees (item by item) and the grids; true when any
-  // discovery or disposal was among them.
+  // discovery or disposal was among them (QoS changes and statistics are
+  // applied too, but do not count).
   bool ApplyChanges(const std::vector<PendingChanges::Change>& changes);
   // Closes every page of the tab group that holds `page`; nothing when that
   // page has left the notebook.
@@ -146,6 +147,7 @@ private:
     int domainId = -1;
     uint32_t ipKey = 0;  // little-endian value of its address
     bool disposed = false;
+    uint64_t userDataHash = 0;
     wxString label;
     wxTreeItemId byDomain;
     wxTreeItemId byIp;
@@ -163,6 +165,7 @@ private:
     wxTreeItemId item;
   };
   struct EndpointState {
+    bool disposed = false;
     bool counted = false;
     TopicEntry topic;
     size_t order = 0;
@@ -180,6 +183,10 @@ private:
   void InsertTopicItem(const TopicEntry& topic, TopicState& state);
   void RemoveTopicItem(TopicState& state);
   void UpdateTopicSetFromIndex();
+  // The engine announces nothing when a disposed entity comes back or a
+  // participant is renamed by discovery: the drain looks for such records
+  // now and then, when no marks wait, and applies them like marked ones.
+  void ReconcileQuietChanges();
   void CloseTopicPagesWhoseTopicHasGone();
 
   enum class StatusKind { Participant, Writer, Reader };
@@ -219,6 +226,7 @@ private:
   // Endpoints whose participant is not in the registry yet, by participant.
   std::unordered_map<Guid, std::vector<Guid>> m_waitingEndpoints;
   bool m_topicSetStale = false;
+  int m_ticksSinceReconcile = 0;
 
   wxDECLARE_EVENT_TABLE();
 };

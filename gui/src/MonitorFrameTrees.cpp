@@ -371,6 +371,14 @@ void SetText(wxTreeCtrl* tree, const wxTreeItemId& item, const wxString& label) 
   if (tree->GetItemText(item) != label) tree->SetItemText(item, label);
 }
 
+uint64_t UserDataHash(const ParticipantInfo& participant) {
+  const auto& data = participant.GetQos().user_data;
+  const size_t size = std::min<size_t>(data.size, sizeof data.value);
+  uint64_t hash = 1469598103934665603ull ^ size;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data.value[i]) * 1099511628211ull;
+  return hash;
+}
+
 const Guid* ItemGuid(wxTreeCtrl* tree, const wxTreeItemId& item) {
   const auto* data = dynamic_cast<const GuidTreeItemData*>(tree->GetItemData(item));
   return data ? &data->m_guid : nullptr;
@@ -409,10 +417,12 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
         state.domainId = participant->m_domainId;
         state.ipKey = participant->m_ipAddress.LittleEndianValue();
         state.disposed = participant->m_disposed;
+        state.userDataHash = UserDataHash(*participant);
         state.label = ParticipantLabel(*participant);
         ++m_ipGroups[state.ipKey].members;
       } else if (const auto* endpoint = dynamic_cast<const EndpointInfo*>(entity)) {
         EndpointState& state = m_endpoints[endpoint->m_guid];
+        state.disposed = endpoint->m_disposed;
         if (endpoint->m_disposed || !endpoint->m_guid.IsUserDefined()) continue;
         const auto owner = byGuid.find(endpoint->m_participantGuid);
         if (owner == byGuid.end()) {
@@ -488,9 +498,7 @@ bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& chang
   bool selectedMarked = false;
   const Guid selected = m_selectedEntity ? m_selectedEntity->m_guid : Guid{};
   for (const auto& change : changes) {
-    if (change.kinds & (PendingChanges::kDiscovered | PendingChanges::kDisposed | PendingChanges::kQosChanged)) {
-      treeKinds = true;
-    }
+    if (change.kinds & (PendingChanges::kDiscovered | PendingChanges::kDisposed)) treeKinds = true;
     if (m_selectedEntity && change.guid == selected) selectedMarked = true;
   }
   // Participant statistics may carry a new name (descriptions come that
@@ -515,6 +523,7 @@ bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& chang
       const auto order = m_registryOrder.find(guid);
       if (!endpoint || order == m_registryOrder.end()) return;
       EndpointState next;
+      next.disposed = endpoint->m_disposed;
       if (!endpoint->m_disposed && endpoint->m_guid.IsUserDefined()) {
         const auto owner = monitor.FindEntityByGuid(endpoint->m_participantGuid);
         if (!owner) {
@@ -538,6 +547,7 @@ bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& chang
         next.domainId = participant->m_domainId;
         next.ipKey = participant->m_ipAddress.LittleEndianValue();
         next.disposed = participant->m_disposed;
+        next.userDataHash = UserDataHash(*participant);
         next.label = ParticipantLabel(*participant);
         participants.emplace_back(change.guid, std::move(next));
         // Endpoints that came before their participant.
@@ -573,6 +583,7 @@ void MonitorFrame::ApplyParticipant(const Guid& guid, ParticipantState next) {
   ParticipantState& state = known ? found->second : m_participants[guid];
   if (known && state.domainId == next.domainId && state.ipKey == next.ipKey && state.disposed == next.disposed &&
       state.label == next.label) {
+    state.userDataHash = next.userDataHash;
     return;
   }
   const bool shown = !next.disposed || IsDisposedShown();
@@ -646,6 +657,7 @@ void MonitorFrame::ApplyParticipant(const Guid& guid, ParticipantState next) {
 
 void MonitorFrame::ApplyEndpoint(const Guid& guid, const EndpointState& next) {
   EndpointState& state = m_endpoints[guid];
+  state.disposed = next.disposed;
   if (state.counted == next.counted && (!next.counted || (state.topic == next.topic && state.order == next.order))) {
     return;
   }
@@ -712,4 +724,31 @@ void MonitorFrame::UpdateTopicSetFromIndex() {
   m_topicSet.clear();
   for (const auto& entry : ordered) m_topicSet.push_back(*entry.second);
   m_topicSetStale = false;
+}
+
+void MonitorFrame::ReconcileQuietChanges() {
+  Monitor& monitor = Monitor::GetInstance();
+  const std::vector<std::shared_ptr<EntityInfo>> entities = monitor.GetEntityList();
+  std::vector<PendingChanges::Change> changes;
+  {
+    auto lock = monitor.LockEntities();
+    for (const auto& entity : entities) {
+      if (const auto* participant = dynamic_cast<const ParticipantInfo*>(entity.get())) {
+        const auto state = m_participants.find(participant->m_guid);
+        if (state == m_participants.end() || state->second.disposed != participant->m_disposed ||
+            state->second.ipKey != participant->m_ipAddress.LittleEndianValue() ||
+            state->second.userDataHash != UserDataHash(*participant)) {
+          changes.push_back({participant->m_guid, PendingChanges::kDiscovered});
+        }
+      } else if (const auto* endpoint = dynamic_cast<const EndpointInfo*>(entity.get())) {
+        const auto state = m_endpoints.find(endpoint->m_guid);
+        if (state == m_endpoints.end() || state->second.disposed != endpoint->m_disposed ||
+            (state->second.counted && (std::get<1>(state->second.topic) != endpoint->GetTopicName() ||
+                                       std::get<2>(state->second.topic) != endpoint->GetTypeName()))) {
+          changes.push_back({endpoint->m_guid, PendingChanges::kDiscovered});
+        }
+      }
+    }
+  }
+  if (!changes.empty()) ApplyChanges(changes);
 }

@@ -47,6 +47,7 @@ void CreateSettingsFolder(const wxString& appName) {
 }
 
 thread_local int t_handlerDepth = 0;
+thread_local int t_loopLevel = 0;
 
 // Counts one level of handler depth while it exists.
 class HandlerDepthLevel {
@@ -61,7 +62,9 @@ public:
 
 VaduzEdiMonitorApp::VaduzEdiMonitorApp() = default;
 
-int VaduzEdiMonitorApp::GetHandlerDepth() { return t_handlerDepth; }
+int VaduzEdiMonitorApp::GetHandlerDepth() { return t_handlerDepth - t_loopLevel; }
+
+void VaduzEdiMonitorApp::CountCurrentLevelAsLoop() { t_loopLevel = t_handlerDepth; }
 
 void VaduzEdiMonitorApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
   HandlerDepthLevel level;

@@ -47,6 +47,10 @@ public:
   // toolkit calls) and in the processing of queued events and CallAfter
   // work: 0 directly in an event loop, 1 in a handler it called, and so on.
   static int GetHandlerDepth();
+  // Makes the level running now count as 0, as if it were the event loop
+  // itself: for a test harness that runs its tests as queued work of the
+  // main loop.
+  static void CountCurrentLevelAsLoop();
   void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
   void ProcessPendingEvents() override;
 

@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
   if (wxTheApp->CallOnInit()) {
     if (inMainLoop) {
       wxTheApp->CallAfter([&rc] {
+        // The tests stand for the main loop itself: work they pump runs as
+        // the loop would run it (windows closed under no handler of their
+        // own are destroyed from there).
+        VaduzEdiMonitorApp::CountCurrentLevelAsLoop();
         rc = RUN_ALL_TESTS();
         CloseMainFrame();
       });

@@ -75,14 +75,21 @@ protected:
     Pump();
   }
 
-  // Lets the drain take every mark, then compares with a full rebuild.
+  // Lets the drain take every mark, then compares with a full rebuild. The
+  // engine announces no return of a disposed entity: the drain finds those
+  // on its own within about a second.
   void ExpectSameAsFullRebuild(const char* step) {
     SCOPED_TRACE(step);
-    ASSERT_TRUE(PumpUntil([&] { return m_marks.Empty(); }));
-    Pump(3);
     ASSERT_TRUE(PumpUntil([&] { return m_incremental->DrainTick() == false && m_marks.Empty(); }));
     Monitor& monitor = Monitor::GetInstance();
     m_reference->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+    auto same = [&] {
+      return Dump(m_incremental->m_entityTreeByDomain) == Dump(m_reference->m_entityTreeByDomain) &&
+             Dump(m_incremental->m_entityTreeByIp) == Dump(m_reference->m_entityTreeByIp) &&
+             Dump(m_incremental->m_topicTree) == Dump(m_reference->m_topicTree) &&
+             m_incremental->m_topicSet == m_reference->m_topicSet;
+    };
+    PumpUntil(same, 3000);
     EXPECT_EQ(Dump(m_incremental->m_entityTreeByDomain), Dump(m_reference->m_entityTreeByDomain));
     EXPECT_EQ(Dump(m_incremental->m_entityTreeByIp), Dump(m_reference->m_entityTreeByIp));
     EXPECT_EQ(Dump(m_incremental->m_topicTree), Dump(m_reference->m_topicTree));
