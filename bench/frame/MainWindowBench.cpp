@@ -322,7 +322,8 @@ TEST(MainWindowBench, BurstStatisticsAndDisposalWithPagesOpen) {
               Ms(discoveryStall));
   std::printf("discovery: last event -> exact         %8.1f ms (goal < 500; trees, domain and participant page)\n",
               Ms(discoveryExact));
-  std::printf("statistics: %d records in              %8.1f ms\n", 100000, Ms(statsEnd - statsStart));
+  std::printf("statistics: %d records in              %8.1f ms (%.0f a second; goal 10000 for 10 s)\n", 100000,
+              Ms(statsEnd - statsStart), 100000.0 / std::chrono::duration<double>(statsEnd - statsStart).count());
   std::printf("statistics: GUI thread CPU             %8.1f %% of a core (goal < 10)\n",
               100.0 * (cpuAfter - cpuBefore) / std::chrono::duration<double>(statsEnd - statsStart).count());
   std::printf("disposal: feeding took                 %8.1f ms\n", Ms(lastEvent - disposeStart));
