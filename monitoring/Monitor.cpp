@@ -262,6 +262,11 @@ std::shared_ptr<EntityInfo> Monitor::FindLocked(Guid const& guid) const {
   return it == m_index.end() ? nullptr : it->second.entity;
 }
 
+EntityInfo* Monitor::FindRawLocked(Guid const& guid) const {
+  auto it = m_index.find(guid);
+  return it == m_index.end() ? nullptr : it->second.entity.get();
+}
+
 void Monitor::AddLocked(std::shared_ptr<EntityInfo> const& entity, int domainId, bool confirmed) {
   m_entities.push_back(entity);
   m_index.emplace(entity->m_guid, Indexed{entity, domainId, confirmed});
@@ -422,11 +427,15 @@ void Monitor::OnRemoveSubscriptionChanged(_dds_DomainParticipant* participant,
 
 template <class T>
 void Monitor::OnDataAvailable(_dds_DataReader* reader) {
-  constexpr int32_t kBatch = 8;
+  // Everything waiting, in batches: the domain is looked up once, the
+  // registry locked once per batch, and the watchers told after it (not at
+  // all when none is subscribed).
+  constexpr int32_t kBatch = 256;
   dds_DataSeq* data = dds_DataSeq_create(kBatch);
   dds_SampleInfoSeq* infos = dds_SampleInfoSeq_create(kBatch);
   const int domainId =
       dds_DomainParticipant_get_domain_id(dds_Subscriber_get_participant(dds_DataReader_get_subscriber(reader)));
+  std::vector<Notice> notices;
   // Descriptions are published rarely: take until the reader is empty, so
   // that nothing stays behind until a notification that may never come.
   for (;;) {
@@ -435,71 +444,79 @@ void Monitor::OnDataAvailable(_dds_DataReader* reader) {
       break;
     }
     const uint32_t n = dds_DataSeq_length(data);
-    for (uint32_t i = 0; i < n; ++i) {
-      const void* sample = dds_DataSeq_get(data, i);
-      const dds_SampleInfo* info = dds_SampleInfoSeq_get(infos, i);
-      if (sample != nullptr && info != nullptr && info->valid_data) {
-        DataProcess<T>(domainId, *static_cast<const T*>(sample));
+    const bool notify = HasWatchers();
+    notices.clear();
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+      for (uint32_t i = 0; i < n; ++i) {
+        const void* sample = dds_DataSeq_get(data, i);
+        const dds_SampleInfo* info = dds_SampleInfoSeq_get(infos, i);
+        if (sample == nullptr || info == nullptr || !info->valid_data) continue;
+        Notice notice;
+        notice.operation = ApplyLocked<T>(domainId, *static_cast<const T*>(sample), notice.guid);
+        if (notify && notice.operation != nullptr) notices.push_back(notice);
       }
     }
     dds_DataReader_return_loan(reader, data, infos);
+    DispatchAll(notices);
     if (n == 0) break;
   }
   dds_DataSeq_delete(data);
   dds_SampleInfoSeq_delete(infos);
 }
 
-template void Monitor::OnDataAvailable<DDSMonitoring_DomainParticipantDescription>(_dds_DataReader*);
-template void Monitor::OnDataAvailable<DDSMonitoring_DataWriterDescription>(_dds_DataReader*);
-template void Monitor::OnDataAvailable<DDSMonitoring_DataReaderDescription>(_dds_DataReader*);
-template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(_dds_DataReader*);
-template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataWriterEntityStatistics>(_dds_DataReader*);
-template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataReaderEntityStatistics>(_dds_DataReader*);
-
-template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DomainParticipantDescription const& record) {
-  const Guid key = GuidOfPrefix(record.guid_prefix);
+template <class T>
+void Monitor::DataProcess(int domainId, T const& record) {
+  Notice notice;
   {
     std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-    auto existing = FindLocked(key);
-    if (!existing) {
-      // Kept until discovery announces the participant: descriptions are
-      // not published again.
-      if (IsWatchedLocked(domainId)) KeepPendingDescriptionLocked(key, domainId, record);
-      return;
-    }
-    auto* info = dynamic_cast<ParticipantInfo*>(existing.get());
-    if (info == nullptr) return;
-    dds_DomainParticipantQos qos;
-    std::memset(&qos, 0, sizeof qos);
-    qos.user_data = ClampedPayload(record.user_data);
-    qos.entity_factory.autoenable_created_entities = record.entity_factory.autoenable_created_entities;
-    info->SetQos(qos);
-    info->m_processId = record.process_id;
+    notice.operation = ApplyLocked<T>(domainId, record, notice.guid);
   }
-  Dispatch(key, &IMonitorWatcher::OnParticipantStatUpdated);
+  if (notice.operation != nullptr) Dispatch(notice.guid, notice.operation);
+}
+
+template <>
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DomainParticipantDescription const& record,
+                                        Guid& key) {
+  key = GuidOfPrefix(record.guid_prefix);
+  auto* existing = FindRawLocked(key);
+  if (existing == nullptr) {
+    // Kept until discovery announces the participant: descriptions are not
+    // published again.
+    if (IsWatchedLocked(domainId)) KeepPendingDescriptionLocked(key, domainId, record);
+    return nullptr;
+  }
+  auto* info = dynamic_cast<ParticipantInfo*>(existing);
+  if (info == nullptr) return nullptr;
+  dds_DomainParticipantQos qos;
+  std::memset(&qos, 0, sizeof qos);
+  qos.user_data = ClampedPayload(record.user_data);
+  qos.entity_factory.autoenable_created_entities = record.entity_factory.autoenable_created_entities;
+  info->SetQos(qos);
+  info->m_processId = record.process_id;
+  return &IMonitorWatcher::OnParticipantStatUpdated;
 }
 
 template <class Info, class Qos, class Record>
-void Monitor::ProcessEndpointDescription(int domainId, Record const& record, size_t qosOffset, Operation discovered,
-                                         Operation qosChanged) {
-  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-  const Guid key = GuidOf(&record.guid);
-  std::shared_ptr<Info> info;
+Monitor::Operation Monitor::ApplyEndpointDescriptionLocked(int domainId, Record const& record, size_t qosOffset,
+                                                           Operation discovered, Operation qosChanged, Guid& key) {
+  key = GuidOf(&record.guid);
+  Info* info = nullptr;
   bool created = false;
-  if (auto existing = FindLocked(key)) {
-    info = std::dynamic_pointer_cast<Info>(existing);
-    if (!info) return;
+  if (auto* existing = FindRawLocked(key)) {
+    info = dynamic_cast<Info*>(existing);
+    if (info == nullptr) return nullptr;
   } else {
     // A description that arrives after its domain stopped being watched
     // adds nothing.
-    if (!IsWatchedLocked(domainId)) return;
-    info = std::make_shared<Info>();
-    info->m_guid = key;
-    AddLocked(info, domainId, false);
-    info->m_participantGuid = key.ParticipantGuid();
+    if (!IsWatchedLocked(domainId)) return nullptr;
+    auto fresh = std::make_shared<Info>();
+    fresh->m_guid = key;
+    AddLocked(fresh, domainId, false);
+    fresh->m_participantGuid = key.ParticipantGuid();
     // A user-defined endpoint counts as disposed until discovery announces it.
-    if (key.IsUserDefined()) info->m_disposed = true;
+    if (key.IsUserDefined()) fresh->m_disposed = true;
+    info = fresh.get();
     created = true;
   }
   Qos qos;
@@ -509,95 +526,97 @@ void Monitor::ProcessEndpointDescription(int domainId, Record const& record, siz
   if (record.type_name != nullptr) info->SetTypeName(record.type_name);
   if (record.meta_string != nullptr) info->SetMetaString(record.meta_string);
   info->SetQos(qos);
-
-  Dispatch(key, created ? discovered : qosChanged);
+  return created ? discovered : qosChanged;
 }
 
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DataWriterDescription const& record) {
-  ProcessEndpointDescription<WriterInfo, dds_DataWriterQos>(domainId, record,
-                                                            offsetof(DDSMonitoring_DataWriterDescription, qos),
-                                                            &IMonitorWatcher::OnDataWriterDiscovered,
-                                                            &IMonitorWatcher::OnDataWriterQosChanged);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DataWriterDescription const& record, Guid& key) {
+  return ApplyEndpointDescriptionLocked<WriterInfo, dds_DataWriterQos>(
+      domainId, record, offsetof(DDSMonitoring_DataWriterDescription, qos), &IMonitorWatcher::OnDataWriterDiscovered,
+      &IMonitorWatcher::OnDataWriterQosChanged, key);
 }
 
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DataReaderDescription const& record) {
-  ProcessEndpointDescription<ReaderInfo, dds_DataReaderQos>(domainId, record,
-                                                            offsetof(DDSMonitoring_DataReaderDescription, qos),
-                                                            &IMonitorWatcher::OnDataReaderDiscovered,
-                                                            &IMonitorWatcher::OnDataReaderQosChanged);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DataReaderDescription const& record, Guid& key) {
+  return ApplyEndpointDescriptionLocked<ReaderInfo, dds_DataReaderQos>(
+      domainId, record, offsetof(DDSMonitoring_DataReaderDescription, qos), &IMonitorWatcher::OnDataReaderDiscovered,
+      &IMonitorWatcher::OnDataReaderQosChanged, key);
 }
 
 template <>
-void Monitor::DataProcess(int, DDSMonitoring_SimpleDataWriterEntityStatistics const& record) {
-  const Guid key = GuidOf(&record.guid);
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-    auto* info = dynamic_cast<WriterInfo*>(FindLocked(key).get());
-    if (info == nullptr) return;
-    info->SetDuration(Microseconds(record.duration));
-    info->SetSentSampleStats(record.sent_samples);
-    info->SetSentUnicastStats(record.sent_unicast);
-    info->SetSentMulticastStats(record.sent_multicast);
-    info->SetSentShmemStats(record.sent_shmem);
-    info->SetLivelinessLostStatus(StatusOf<CountAndChange>(record.liveliness_lost));
-    info->SetOfferedDeadlineMissedStatus(StatusOf<CountAndChange>(record.offered_deadline_missed));
-    info->SetOfferedIncompatibleQosStatus(
-        StatusOf<OfferedIncompatibleQosStatusStatistics>(record.offered_incompatible_qos));
-    info->SetPublicationMatchedStatusStatistics(
-        StatusOf<PublicationMatchedStatusStatistics>(record.publication_matched));
-  }
-  Dispatch(key, &IMonitorWatcher::OnDataWriterStatUpdated);
+Monitor::Operation Monitor::ApplyLocked(int, DDSMonitoring_SimpleDataWriterEntityStatistics const& record, Guid& key) {
+  key = GuidOf(&record.guid);
+  auto* info = dynamic_cast<WriterInfo*>(FindRawLocked(key));
+  if (info == nullptr) return nullptr;
+  info->SetDuration(Microseconds(record.duration));
+  info->SetSentSampleStats(record.sent_samples);
+  info->SetSentUnicastStats(record.sent_unicast);
+  info->SetSentMulticastStats(record.sent_multicast);
+  info->SetSentShmemStats(record.sent_shmem);
+  info->SetLivelinessLostStatus(StatusOf<CountAndChange>(record.liveliness_lost));
+  info->SetOfferedDeadlineMissedStatus(StatusOf<CountAndChange>(record.offered_deadline_missed));
+  info->SetOfferedIncompatibleQosStatus(
+      StatusOf<OfferedIncompatibleQosStatusStatistics>(record.offered_incompatible_qos));
+  info->SetPublicationMatchedStatusStatistics(StatusOf<PublicationMatchedStatusStatistics>(record.publication_matched));
+  return &IMonitorWatcher::OnDataWriterStatUpdated;
 }
 
 template <>
-void Monitor::DataProcess(int, DDSMonitoring_SimpleDataReaderEntityStatistics const& record) {
-  const Guid key = GuidOf(&record.guid);
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-    auto* info = dynamic_cast<ReaderInfo*>(FindLocked(key).get());
-    if (info == nullptr) return;
-    info->SetDuration(Microseconds(record.duration));
-    info->SetRecvSampleStats(record.recv_samples);
-    info->SetSentUnicastStats(record.sent_unicast);
-    info->SetSentShmemStats(record.sent_shmem);
-    info->SetSampleRejectedStatus(StatusOf<SampleRejectedStatus>(record.sample_rejected));
-    info->SetLivelinessChangedStatus(StatusOf<LivelinessChangedStatus>(record.liveliness_changed));
-    info->SetRequestedDeadlineMissedStatus(StatusOf<CountAndChange>(record.requested_deadline_missed));
-    info->SetRequestedIncompatibleQosStatus(
-        StatusOf<RequestedIncompatibleQosStatus>(record.requested_incompatible_qos));
-    info->SetSampleLostStatus(StatusOf<SampleLostStatus>(record.sample_lost));
-    info->SetSubscriptionMatchedStatus(StatusOf<SubscriptionMatchedStatus>(record.subscription_matched));
-  }
-  Dispatch(key, &IMonitorWatcher::OnDataReaderStatUpdated);
+Monitor::Operation Monitor::ApplyLocked(int, DDSMonitoring_SimpleDataReaderEntityStatistics const& record, Guid& key) {
+  key = GuidOf(&record.guid);
+  auto* info = dynamic_cast<ReaderInfo*>(FindRawLocked(key));
+  if (info == nullptr) return nullptr;
+  info->SetDuration(Microseconds(record.duration));
+  info->SetRecvSampleStats(record.recv_samples);
+  info->SetSentUnicastStats(record.sent_unicast);
+  info->SetSentShmemStats(record.sent_shmem);
+  info->SetSampleRejectedStatus(StatusOf<SampleRejectedStatus>(record.sample_rejected));
+  info->SetLivelinessChangedStatus(StatusOf<LivelinessChangedStatus>(record.liveliness_changed));
+  info->SetRequestedDeadlineMissedStatus(StatusOf<CountAndChange>(record.requested_deadline_missed));
+  info->SetRequestedIncompatibleQosStatus(StatusOf<RequestedIncompatibleQosStatus>(record.requested_incompatible_qos));
+  info->SetSampleLostStatus(StatusOf<SampleLostStatus>(record.sample_lost));
+  info->SetSubscriptionMatchedStatus(StatusOf<SubscriptionMatchedStatus>(record.subscription_matched));
+  return &IMonitorWatcher::OnDataReaderStatUpdated;
 }
 
 template <>
-void Monitor::DataProcess(int, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record) {
-  const Guid key = GuidOfPrefix(record.guid_prefix);
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-    auto* info = dynamic_cast<ParticipantInfo*>(FindLocked(key).get());
-    if (info == nullptr) return;
-    info->SetDuration(Microseconds(record.duration));
-    info->SetSentSampleStats(record.sent_samples);
-    info->SetRecvSampleStats(record.recv_samples);
-    info->SetSentUnicastStats(record.sent_unicast);
-    info->SetSentMulticastStats(record.sent_multicast);
-    info->SetSentShmemStats(record.sent_shmem);
-    info->SetRecvUnicastStats(record.recv_unicast);
-    info->SetRecvMulticastStats(record.recv_multicast);
-    info->SetRecvShmemStats(record.recv_shmem);
-    info->m_userCpuTime = Nanoseconds(record.user_cpu_time);
-    info->m_userCpuTimeChange = Nanoseconds(record.user_cpu_time_change);
-    info->m_kernelCpuTime = Nanoseconds(record.kernel_cpu_time);
-    info->m_kernelCpuTimeChange = Nanoseconds(record.kernel_cpu_time_change);
-    info->m_physicalMemoryBytes = record.physical_memory_bytes;
-    info->m_totalMemoryBytes = record.total_memory_bytes;
-  }
-  Dispatch(key, &IMonitorWatcher::OnParticipantStatUpdated);
+Monitor::Operation Monitor::ApplyLocked(int, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record,
+                                        Guid& key) {
+  key = GuidOfPrefix(record.guid_prefix);
+  auto* info = dynamic_cast<ParticipantInfo*>(FindRawLocked(key));
+  if (info == nullptr) return nullptr;
+  info->SetDuration(Microseconds(record.duration));
+  info->SetSentSampleStats(record.sent_samples);
+  info->SetRecvSampleStats(record.recv_samples);
+  info->SetSentUnicastStats(record.sent_unicast);
+  info->SetSentMulticastStats(record.sent_multicast);
+  info->SetSentShmemStats(record.sent_shmem);
+  info->SetRecvUnicastStats(record.recv_unicast);
+  info->SetRecvMulticastStats(record.recv_multicast);
+  info->SetRecvShmemStats(record.recv_shmem);
+  info->m_userCpuTime = Nanoseconds(record.user_cpu_time);
+  info->m_userCpuTimeChange = Nanoseconds(record.user_cpu_time_change);
+  info->m_kernelCpuTime = Nanoseconds(record.kernel_cpu_time);
+  info->m_kernelCpuTimeChange = Nanoseconds(record.kernel_cpu_time_change);
+  info->m_physicalMemoryBytes = record.physical_memory_bytes;
+  info->m_totalMemoryBytes = record.total_memory_bytes;
+  return &IMonitorWatcher::OnParticipantStatUpdated;
 }
+
+template void Monitor::OnDataAvailable<DDSMonitoring_DomainParticipantDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_DataWriterDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_DataReaderDescription>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataWriterEntityStatistics>(_dds_DataReader*);
+template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataReaderEntityStatistics>(_dds_DataReader*);
+
+template void Monitor::DataProcess<DDSMonitoring_DomainParticipantDescription>(int, DDSMonitoring_DomainParticipantDescription const&);
+template void Monitor::DataProcess<DDSMonitoring_DataWriterDescription>(int, DDSMonitoring_DataWriterDescription const&);
+template void Monitor::DataProcess<DDSMonitoring_DataReaderDescription>(int, DDSMonitoring_DataReaderDescription const&);
+template void Monitor::DataProcess<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(int, DDSMonitoring_SimpleDomainParticipantEntityStatistics const&);
+template void Monitor::DataProcess<DDSMonitoring_SimpleDataWriterEntityStatistics>(int, DDSMonitoring_SimpleDataWriterEntityStatistics const&);
+template void Monitor::DataProcess<DDSMonitoring_SimpleDataReaderEntityStatistics>(int, DDSMonitoring_SimpleDataReaderEntityStatistics const&);
+
 
 // ---------------------------------------------------------------------------
 // Watchers and dispatch
@@ -608,6 +627,7 @@ void Monitor::Subscribe(IMonitorWatcher* watcher) {
     if (std::find(m_pendingAdds.begin(), m_pendingAdds.end(), watcher) == m_pendingAdds.end()) {
       m_pendingAdds.push_back(watcher);
     }
+    m_anyWatcher.store(true, std::memory_order_release);
   }
   if (m_dispatchingThread.load() == std::this_thread::get_id()) return;
   if (m_dispatchMutex.try_lock()) {
@@ -644,6 +664,8 @@ void Monitor::ApplyPendingRequests() {
     }
     m_pendingRemoves.clear();
   }
+  std::lock_guard<std::mutex> lock(m_addsMutex);
+  m_anyWatcher.store(!m_watchers.empty() || !m_pendingAdds.empty(), std::memory_order_release);
 }
 
 void Monitor::Dispatch(Guid const& guid, Operation first, Operation second, EntityInfo* disposing) {
@@ -662,5 +684,20 @@ void Monitor::Dispatch(Guid const& guid, Operation first, Operation second, Enti
   if (second != nullptr) {
     if (disposing != nullptr) disposing->m_disposed = true;
     for (IMonitorWatcher* watcher : m_watchers) (watcher->*second)(guid);
+  }
+}
+
+void Monitor::DispatchAll(std::vector<Notice> const& notices) {
+  if (notices.empty()) return;
+  std::lock_guard<std::mutex> lock(m_dispatchMutex);
+  struct DispatchingThread {
+    std::atomic<std::thread::id>& id;
+    explicit DispatchingThread(std::atomic<std::thread::id>& i) : id(i) { id.store(std::this_thread::get_id()); }
+    ~DispatchingThread() { id.store(std::thread::id()); }
+  } dispatching(m_dispatchingThread);
+
+  ApplyPendingRequests();
+  for (Notice const& notice : notices) {
+    for (IMonitorWatcher* watcher : m_watchers) (watcher->*notice.operation)(notice.guid);
   }
 }

@@ -98,7 +98,9 @@ class Monitor {
                                    unsigned long handle);
 
   // Monitoring-topic handlers. OnDataAvailable takes every waiting sample of
-  // the reader and applies each valid one with DataProcess. Instantiated for
+  // the reader in batches, applies the valid ones to the registry under one
+  // lock per batch and then tells the watchers (when any is subscribed);
+  // DataProcess applies one record and tells the watchers. Instantiated for
   // the six DDSMonitoring_* record types.
   template <class T>
   void OnDataAvailable(_dds_DataReader* reader);
@@ -107,6 +109,24 @@ class Monitor {
 
  private:
   using Operation = void (IMonitorWatcher::*)(Guid const&);
+  // One watcher call owed after a batch.
+  struct Notice {
+    Guid guid;
+    Operation operation = nullptr;
+  };
+
+  // Applies a monitoring record to the registry (entity lock held): the
+  // record's Guid in `key`, and the watcher call owed, if any.
+  template <class T>
+  Operation ApplyLocked(int domainId, T const& record, Guid& key);
+  template <class Info, class Qos, class Record>
+  Operation ApplyEndpointDescriptionLocked(int domainId, Record const& record, size_t qosOffset, Operation discovered,
+                                           Operation qosChanged, Guid& key);
+  // True when a watcher is subscribed (or about to be).
+  bool HasWatchers() const { return m_anyWatcher.load(std::memory_order_acquire); }
+  // Makes the calls of a batch, under one dispatch lock.
+  void DispatchAll(std::vector<Notice> const& notices);
+  EntityInfo* FindRawLocked(Guid const& guid) const;
 
   void ApplyPendingRequests();
   // Calls `first` (if any) and then `second` (if any) on every watcher;
@@ -125,9 +145,6 @@ class Monitor {
   template <class Info, class Data>
   void OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data const& data, unsigned long handle,
                                Operation discovered, Operation disposed);
-  template <class Info, class Qos, class Record>
-  void ProcessEndpointDescription(int domainId, Record const& record, size_t qosOffset, Operation discovered,
-                                  Operation qosChanged);
   void AttachListeners(ParticipantRef& ref);
   void DetachListeners(ParticipantRef& ref);
 
@@ -139,6 +156,7 @@ class Monitor {
   std::mutex m_addsMutex;
   std::mutex m_removesMutex;
   std::atomic<std::thread::id> m_dispatchingThread{};
+  std::atomic<bool> m_anyWatcher{false};
 
   std::shared_ptr<ParticipantManager> m_participantManager;
   std::vector<ParticipantRef> m_watchedDomains;
@@ -176,17 +194,17 @@ class Monitor {
 };
 
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DomainParticipantDescription const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DomainParticipantDescription const& record, Guid& key);
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DataWriterDescription const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DataWriterDescription const& record, Guid& key);
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_DataReaderDescription const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_DataReaderDescription const& record, Guid& key);
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_SimpleDomainParticipantEntityStatistics const& record, Guid& key);
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDataWriterEntityStatistics const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_SimpleDataWriterEntityStatistics const& record, Guid& key);
 template <>
-void Monitor::DataProcess(int domainId, DDSMonitoring_SimpleDataReaderEntityStatistics const& record);
+Monitor::Operation Monitor::ApplyLocked(int domainId, DDSMonitoring_SimpleDataReaderEntityStatistics const& record, Guid& key);
 
 extern template void Monitor::OnDataAvailable<DDSMonitoring_DomainParticipantDescription>(_dds_DataReader*);
 extern template void Monitor::OnDataAvailable<DDSMonitoring_DataWriterDescription>(_dds_DataReader*);
@@ -194,3 +212,9 @@ extern template void Monitor::OnDataAvailable<DDSMonitoring_DataReaderDescriptio
 extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(_dds_DataReader*);
 extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataWriterEntityStatistics>(_dds_DataReader*);
 extern template void Monitor::OnDataAvailable<DDSMonitoring_SimpleDataReaderEntityStatistics>(_dds_DataReader*);
+extern template void Monitor::DataProcess<DDSMonitoring_DomainParticipantDescription>(int, DDSMonitoring_DomainParticipantDescription const&);
+extern template void Monitor::DataProcess<DDSMonitoring_DataWriterDescription>(int, DDSMonitoring_DataWriterDescription const&);
+extern template void Monitor::DataProcess<DDSMonitoring_DataReaderDescription>(int, DDSMonitoring_DataReaderDescription const&);
+extern template void Monitor::DataProcess<DDSMonitoring_SimpleDomainParticipantEntityStatistics>(int, DDSMonitoring_SimpleDomainParticipantEntityStatistics const&);
+extern template void Monitor::DataProcess<DDSMonitoring_SimpleDataWriterEntityStatistics>(int, DDSMonitoring_SimpleDataWriterEntityStatistics const&);
+extern template void Monitor::DataProcess<DDSMonitoring_SimpleDataReaderEntityStatistics>(int, DDSMonitoring_SimpleDataReaderEntityStatistics const&);

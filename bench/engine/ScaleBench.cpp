@@ -1,18 +1,23 @@
 // Scale benchmark of the engine on the real middleware: a generator of P
 // participants x E endpoints in K processes (layer participants, so each
 // publishes its descriptions and statistics, as a VaduzEDI application does)
-// is watched by two observers started before it, in the same run and the
+// is watched by three observers started before it, in the same run and the
 // same network namespace:
-//  - the monitor: the engine's Monitor watching the domain;
-//  - the reference: a plain Cyclone DDS participant reading the three
-//    built-in discovery topics (taking every sample, keeping the set of
-//    GUIDs it has seen).
+//  - the monitor: the engine's Monitor watching the domain; it learns what it
+//    knows from its watcher's calls (no scan of the registry until the end);
+//  - the floor: a plain Cyclone DDS participant reading the three built-in
+//    discovery topics and the six monitoring topics (taking every sample,
+//    keeping the set of GUIDs it has seen);
+//  - the built-in reference: the same reading the built-in topics only.
 // Each observer reports the time from the generator's start until it knows
-// every generated participant and endpoint, its CPU time until then, and
-// its peak resident set (VmHWM) after a settling time; the monitor also
-// reports when every endpoint's full QoS had arrived, and whether its
-// registry ends exact (every generated entity once, none disposed, full QoS
-// on every endpoint, nothing else but the reference's participant).
+// every generated participant and endpoint, its CPU time until then, the
+// share of a core it uses in steady state (statistics flowing, everything
+// known), and its peak resident set (VmHWM) after a settling time; the
+// monitor also reports when every endpoint's full QoS had arrived, and
+// whether its registry ends exact (every generated entity once, none
+// disposed, full QoS on every endpoint, nothing else but the two references'
+// participants). The generator reports the time it took to create its
+// participants and endpoints.
 //
 // Run inside scripts/isolated.sh (private network namespace, loopback only):
 //   scripts/isolated.sh env VADUZEDI_CONFIG=$PWD/monitor_vaduzedi.yaml
@@ -34,14 +39,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
+#include "AnyMonitorWatcher.h"
 #include "Monitor.h"
+#include "Monitoring.h"
 #include "ScaleTypes.h"
 #include "vaduzedi_cyclone.h"
 
@@ -95,21 +104,88 @@ void Say(std::string const& line) {
 // ---------------------------------------------------------------------------
 // Observers. Protocol on stdin/stdout: "ready"; "go" -> CPU baseline; when
 // everything is known "known <ns> <cpu ns>"; monitor also "described <ns>";
-// "stop" -> "final <VmHWM kB> <exact 0|1> <details>".
+// "mark" -> "mark <ns> <cpu ns>" (the steady state is measured between two
+// marks); "stop" -> "final <VmHWM kB> <exact 0|1> <details>".
+
+void SayMark() { Say("mark " + std::to_string(MonotonicNs()) + " " + std::to_string(CpuNs())); }
+
+// Learns from the monitor's calls when every generated entity is known and
+// described: each call about an entity not yet counted looks its record up
+// once; once everything is counted, calls return at once.
+class CompletionWatcher : public AnyMonitorWatcher {
+ public:
+  CompletionWatcher(Monitor& monitor, size_t participants, size_t endpoints, int64_t cpu0)
+      : m_monitor(monitor), m_wantParticipants(participants), m_wantEndpoints(endpoints), m_cpu0(cpu0) {}
+
+  void OnParticipantDiscovered(Guid const& g) override { Participant(g); }
+  void OnParticipantStatUpdated(Guid const& g) override { Participant(g); }
+  void OnDataWriterDiscovered(Guid const& g) override { Endpoint(g); }
+  void OnDataReaderDiscovered(Guid const& g) override { Endpoint(g); }
+  void OnDataWriterQosChanged(Guid const& g) override { Endpoint(g); }
+  void OnDataReaderQosChanged(Guid const& g) override { Endpoint(g); }
+  void OnDataWriterStatUpdated(Guid const& g) override { Endpoint(g); }
+  void OnDataReaderStatUpdated(Guid const& g) override { Endpoint(g); }
+
+ private:
+  void Participant(Guid const& g) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_described || m_participants.count(g)) return;
+    auto lock = m_monitor.LockEntities();
+    auto* p = dynamic_cast<ParticipantInfo*>(m_monitor.FindEntityByGuid(g).get());
+    if (p == nullptr || p->m_disposed) return;
+    auto const& ud = p->GetQos().user_data;
+    if (ud.size >= 10 && std::memcmp(ud.value, kUserDataPrefix, 10) == 0) m_participants.insert(g);
+    Check();
+  }
+  void Endpoint(Guid const& g) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_described || m_full.count(g)) return;
+    auto lock = m_monitor.LockEntities();
+    auto* ep = dynamic_cast<EndpointInfo*>(m_monitor.FindEntityByGuid(g).get());
+    if (ep == nullptr || ep->m_disposed) return;
+    if (!IsBenchTopic(ep->GetTopicName().c_str()) && !IsBenchTopic(ep->GetActualTopicName().c_str())) return;
+    m_endpoints.insert(g);
+    if (ep->m_fullQos) m_full.insert(g);
+    Check();
+  }
+  void Check() {
+    const int64_t now = MonotonicNs();
+    if (!m_known && m_participants.size() == m_wantParticipants && m_endpoints.size() == m_wantEndpoints) {
+      m_known = true;
+      Say("known " + std::to_string(now) + " " + std::to_string(CpuNs() - m_cpu0));
+    }
+    if (m_known && !m_described && m_full.size() == m_wantEndpoints) {
+      m_described = true;
+      Say("described " + std::to_string(now));
+    }
+  }
+
+  Monitor& m_monitor;
+  const size_t m_wantParticipants, m_wantEndpoints;
+  const int64_t m_cpu0;
+  std::mutex m_mutex;
+  std::unordered_set<Guid> m_participants, m_endpoints, m_full;
+  bool m_known = false, m_described = false;
+};
 
 int RunMonitor(int participants, int endpointsPer) {
   Monitor monitor;
   if (!monitor.StartMonitoring(kDomain)) return 1;
   Say("ready");
   if (ReadLine(60s) != "go") return 1;
-  const int64_t cpu0 = CpuNs();
   const size_t wantEndpoints = size_t(participants) * size_t(endpointsPer);
-  bool known = false, described = false;
-  std::string details;
-  bool exact = false;
-  auto count = [&](bool final) {
-    size_t ps = 0, eps = 0, full = 0, disposed = 0, orphans = 0, others = 0;
-    auto list = monitor.GetEntityList();
+  CompletionWatcher watcher(monitor, size_t(participants), wantEndpoints, CpuNs());
+  monitor.Subscribe(&watcher);
+  for (;;) {
+    std::string line = ReadLine(1000ms);
+    if (line == "stop") break;
+    if (line == "mark") SayMark();
+  }
+  monitor.Unsubscribe(&watcher);
+  // The final check of the registry, once.
+  size_t ps = 0, eps = 0, full = 0, disposed = 0, orphans = 0, others = 0;
+  auto list = monitor.GetEntityList();
+  {
     auto lock = monitor.LockEntities();
     std::set<Guid> benchParticipants;
     for (auto const& e : list) {
@@ -139,41 +215,60 @@ int RunMonitor(int participants, int endpointsPer) {
         if (!benchParticipants.count(ep->m_participantGuid)) ++orphans;
       }
     }
-    const int64_t now = MonotonicNs();
-    if (!known && ps == size_t(participants) && eps == wantEndpoints) {
-      known = true;
-      Say("known " + std::to_string(now) + " " + std::to_string(CpuNs() - cpu0));
-    }
-    if (!described && known && full == wantEndpoints) {
-      described = true;
-      Say("described " + std::to_string(now));
-    }
-    if (final) {
-      // The reference's participant is the only other record expected.
-      exact = ps == size_t(participants) && eps == wantEndpoints && full == wantEndpoints && disposed == 0 &&
-              orphans == 0 && others == 1 && list.size() == size_t(participants) + wantEndpoints + 1;
-      details = "participants=" + std::to_string(ps) + ",endpoints=" + std::to_string(eps) + ",full=" +
-                std::to_string(full) + ",disposed=" + std::to_string(disposed) + ",orphans=" +
-                std::to_string(orphans) + ",others=" + std::to_string(others) + ",records=" +
-                std::to_string(list.size());
-    }
-  };
-  for (;;) {
-    std::string line = ReadLine(20ms);
-    if (line == "stop") break;
-    count(false);
   }
-  count(true);
+  // The two references' participants are the only other records expected.
+  const bool exact = ps == size_t(participants) && eps == wantEndpoints && full == wantEndpoints && disposed == 0 &&
+                     orphans == 0 && others == 2 && list.size() == size_t(participants) + wantEndpoints + 2;
+  const std::string details = "participants=" + std::to_string(ps) + ",endpoints=" + std::to_string(eps) +
+                              ",full=" + std::to_string(full) + ",disposed=" + std::to_string(disposed) +
+                              ",orphans=" + std::to_string(orphans) + ",others=" + std::to_string(others) +
+                              ",records=" + std::to_string(list.size());
   Say("final " + std::to_string(StatusKb("VmHWM:")) + " " + (exact ? "1" : "0") + " " + details);
   return 0;
 }
 
-int RunReference(int participants, int endpointsPer) {
+// The QoS of the layer's monitoring topics: reliable, the latest sample per
+// entity, descriptions kept for late joiners.
+dds_qos_t* MonitoringQos(bool description) {
+  dds_qos_t* q = dds_create_qos();
+  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
+  dds_qset_history(q, DDS_HISTORY_KEEP_LAST, 1);
+  dds_qset_durability(q, description ? DDS_DURABILITY_TRANSIENT_LOCAL : DDS_DURABILITY_VOLATILE);
+  dds_qset_writer_data_lifecycle(q, true);
+  return q;
+}
+
+// A plain Cyclone observer: the built-in topics, and with `monitoringTopics`
+// also the six monitoring topics (taken and dropped: the floor of what a
+// monitor must read).
+int RunReference(int participants, int endpointsPer, bool monitoringTopics) {
   const dds_entity_t pp = dds_create_participant(kDomain, nullptr, nullptr);
   if (pp <= 0) return 1;
-  const dds_entity_t readers[3] = {dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr),
-                                   dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSPUBLICATION, nullptr, nullptr),
-                                   dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION, nullptr, nullptr)};
+  std::vector<dds_entity_t> readers = {dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr),
+                                       dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSPUBLICATION, nullptr, nullptr),
+                                       dds_create_reader(pp, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION, nullptr, nullptr)};
+  if (monitoringTopics) {
+    const struct {
+      const char* name;
+      const dds_topic_descriptor_t* desc;
+      bool description;
+    } kTopicsRead[] = {
+        {"dds_DomainParticipantDescription", &VaduzediMonitoring_ParticipantDescription_desc, true},
+        {"dds_DataWriterDescription", &VaduzediMonitoring_DataWriterDescription_desc, true},
+        {"dds_DataReaderDescription", &VaduzediMonitoring_DataReaderDescription_desc, true},
+        {"dds_DomainParticipantEntityStatistics", &VaduzediMonitoring_ParticipantStatistics_desc, false},
+        {"dds_DataWriterEntityStatistics", &VaduzediMonitoring_DataWriterStatistics_desc, false},
+        {"dds_DataReaderEntityStatistics", &VaduzediMonitoring_DataReaderStatistics_desc, false},
+    };
+    for (auto const& t : kTopicsRead) {
+      dds_qos_t* q = MonitoringQos(t.description);
+      const dds_entity_t topic = dds_create_topic(pp, t.desc, t.name, q, nullptr);
+      readers.push_back(dds_create_reader(pp, topic, q, nullptr));
+      dds_delete_qos(q);
+    }
+  }
+  for (dds_entity_t r : readers)
+    if (r <= 0) return 1;
   const dds_entity_t ws = dds_create_waitset(pp);
   for (dds_entity_t r : readers) dds_waitset_attach(ws, dds_create_readcondition(r, DDS_ANY_STATE), r);
   Say("ready");
@@ -188,6 +283,7 @@ int RunReference(int participants, int endpointsPer) {
     return std::make_tuple(a, b);
   };
   bool known = false;
+  uint64_t monitoringSamples = 0;
   for (;;) {
     dds_waitset_wait(ws, nullptr, 0, DDS_MSECS(20));
     void* buf[64] = {nullptr};
@@ -215,16 +311,27 @@ int RunReference(int participants, int endpointsPer) {
         dds_return_loan(readers[r], buf, n);
       }
     }
+    for (size_t r = 3; r < readers.size(); ++r) {
+      while ((n = dds_take(readers[r], buf, info, 64, 64)) > 0) {
+        monitoringSamples += static_cast<uint64_t>(n);
+        dds_return_loan(readers[r], buf, n);
+      }
+    }
     if (!known && seenParticipants.size() == size_t(participants) && seenEndpoints.size() == wantEndpoints) {
       known = true;
       Say("known " + std::to_string(MonotonicNs()) + " " + std::to_string(CpuNs() - cpu0));
     }
     pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && ReadLine(0ms) == "stop") break;
+    if (poll(&p, 1, 0) > 0) {
+      const std::string line = ReadLine(0ms);
+      if (line == "stop") break;
+      if (line == "mark") SayMark();
+    }
   }
   const bool exact = seenParticipants.size() == size_t(participants) && seenEndpoints.size() == wantEndpoints;
   Say("final " + std::to_string(StatusKb("VmHWM:")) + " " + (exact ? "1" : "0") + " participants=" +
-      std::to_string(seenParticipants.size()) + ",endpoints=" + std::to_string(seenEndpoints.size()));
+      std::to_string(seenParticipants.size()) + ",endpoints=" + std::to_string(seenEndpoints.size()) +
+      ",monitoring-samples=" + std::to_string(monitoringSamples));
   dds_delete(pp);
   return 0;
 }
@@ -233,6 +340,7 @@ int RunReference(int participants, int endpointsPer) {
 // Generator: `count` layer participants from index `first`, each with
 // `endpointsPer` endpoints (half writers, half readers) over kTopics topics.
 int RunGenerator(int first, int count, int endpointsPer) {
+  const int64_t start = MonotonicNs();
   dds_DomainParticipantFactory* factory = dds_DomainParticipantFactory_get_instance();
   std::vector<_dds_DomainParticipant*> participants;
   const dds_Property noProps[] = {{nullptr, nullptr}};
@@ -259,7 +367,7 @@ int RunGenerator(int first, int count, int endpointsPer) {
       if (ent <= 0) return 1;
     }
   }
-  Say("created");
+  Say("created " + std::to_string(MonotonicNs() - start));
   while (ReadLine(1000ms) != "stop") {
   }
   for (auto* p : participants) {
@@ -341,13 +449,14 @@ Child Spawn(const char* self, std::vector<std::string> args) {
 }
 
 struct Observed {
-  double knownS = -1, cpuS = -1, describedS = -1;
+  double knownS = -1, cpuS = -1, describedS = -1, steadyCore = -1;
   long hwmKb = -1;
   bool exact = false;
   std::string details;
+  int64_t markNs = 0, markCpu = 0;
 };
 
-bool Parse(Child& c, int64_t t0, Observed& o, std::string const& line) {
+bool Parse(int64_t t0, Observed& o, std::string const& line) {
   std::istringstream in(line);
   std::string word;
   in >> word;
@@ -360,62 +469,92 @@ bool Parse(Child& c, int64_t t0, Observed& o, std::string const& line) {
     int64_t t;
     in >> t;
     o.describedS = (t - t0) / 1e9;
+  } else if (word == "mark") {
+    int64_t t, cpu;
+    in >> t >> cpu;
+    if (o.markNs != 0 && t > o.markNs) o.steadyCore = double(cpu - o.markCpu) / double(t - o.markNs);
+    o.markNs = t;
+    o.markCpu = cpu;
   } else if (word == "final") {
     int e;
     in >> o.hwmKb >> e >> o.details;
     o.exact = e == 1;
     return true;
   }
-  (void)c;
   return false;
 }
 
 struct Run {
-  Observed monitor, reference;
+  Observed monitor, floor, builtin;
+  double createdS = -1;  // the slowest generator process
 };
+
+// Reads every line the observers have sent within `wait`, until `until`.
+template <class Until>
+void Collect(std::vector<Child*> const& children, std::vector<Observed*> const& observed, int64_t t0,
+             std::chrono::milliseconds wait, Until until) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (!until() && std::chrono::steady_clock::now() < end) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      std::string line = children[i]->Line(5ms);
+      if (!line.empty()) Parse(t0, *observed[i], line);
+    }
+  }
+}
 
 Run OneRun(const char* self, int participants, int endpointsPer, int processes) {
   const std::string P = std::to_string(participants), E = std::to_string(endpointsPer);
   Child monitor = Spawn(self, {"monitor", P, E});
-  Child reference = Spawn(self, {"reference", P, E});
+  Child floor = Spawn(self, {"floor", P, E});
+  Child builtin = Spawn(self, {"reference", P, E});
   Run run;
-  if (monitor.Line(60s) != "ready" || reference.Line(60s) != "ready") {
-    std::fprintf(stderr, "observers did not start\n");
-    std::exit(1);
+  const std::vector<Child*> children = {&monitor, &floor, &builtin};
+  const std::vector<Observed*> observed = {&run.monitor, &run.floor, &run.builtin};
+  for (Child* c : children) {
+    if (c->Line(60s) != "ready") {
+      std::fprintf(stderr, "observers did not start\n");
+      std::exit(1);
+    }
   }
-  std::this_thread::sleep_for(1s);  // both idle, discovered by each other
-  monitor.Send("go");
-  reference.Send("go");
+  std::this_thread::sleep_for(1s);  // all idle, discovered by each other
+  for (Child* c : children) c->Send("go");
   const int64_t t0 = MonotonicNs();
   std::vector<Child> generators;
   for (int k = 0; k < processes; ++k) {
     const int first = participants * k / processes, last = participants * (k + 1) / processes;
-    generators.push_back(
-        Spawn(self, {"generate", std::to_string(first), std::to_string(last - first), E}));
+    generators.push_back(Spawn(self, {"generate", std::to_string(first), std::to_string(last - first), E}));
   }
-  // Until both know everything (and the monitor has every description), or
+  // Until all know everything (and the monitor has every description), or
   // two minutes.
-  const auto end = std::chrono::steady_clock::now() + 120s;
-  while ((run.monitor.knownS < 0 || run.monitor.describedS < 0 || run.reference.knownS < 0) &&
-         std::chrono::steady_clock::now() < end) {
-    for (auto* pair : {&monitor, &reference}) {
-      std::string line = pair->Line(10ms);
-      if (!line.empty()) Parse(*pair, t0, pair == &monitor ? run.monitor : run.reference, line);
-    }
+  Collect(children, observed, t0, 120s, [&] {
+    return run.monitor.knownS >= 0 && run.monitor.describedS >= 0 && run.floor.knownS >= 0 &&
+           run.builtin.knownS >= 0;
+  });
+  for (auto& g : generators) {
+    std::istringstream in(g.Line(10s));
+    std::string word;
+    int64_t ns = -1;
+    in >> word >> ns;
+    if (word == "created" && ns >= 0) run.createdS = std::max(run.createdS, ns / 1e9);
   }
-  std::this_thread::sleep_for(5s);  // statistics flow on: the peak settles
-  monitor.Send("stop");
-  reference.Send("stop");
-  for (auto* pair : {&monitor, &reference}) {
+  // Steady state: statistics flow on, everything is known.
+  std::this_thread::sleep_for(2s);
+  for (Child* c : children) c->Send("mark");
+  Collect(children, observed, t0, 2s, [&] { return run.monitor.markNs && run.floor.markNs && run.builtin.markNs; });
+  std::this_thread::sleep_for(5s);
+  for (Child* c : children) c->Send("mark");
+  Collect(children, observed, t0, 5s,
+          [&] { return run.monitor.steadyCore >= 0 && run.floor.steadyCore >= 0 && run.builtin.steadyCore >= 0; });
+  for (Child* c : children) c->Send("stop");
+  for (size_t i = 0; i < children.size(); ++i) {
     for (;;) {
-      std::string line = pair->Line(30s);
-      if (line.empty() || Parse(*pair, t0, pair == &monitor ? run.monitor : run.reference, line)) break;
+      std::string line = children[i]->Line(30s);
+      if (line.empty() || Parse(t0, *observed[i], line)) break;
     }
   }
   for (auto& g : generators) g.Send("stop");
   for (auto& g : generators) g.Wait();
-  monitor.Wait();
-  reference.Wait();
+  for (Child* c : children) c->Wait();
   return run;
 }
 
@@ -433,8 +572,10 @@ std::string MinMedMax(std::vector<double> v, const char* format) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "monitor") == 0 && argc == 4)
     return RunMonitor(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc >= 2 && std::strcmp(argv[1], "floor") == 0 && argc == 4)
+    return RunReference(std::atoi(argv[2]), std::atoi(argv[3]), true);
   if (argc >= 2 && std::strcmp(argv[1], "reference") == 0 && argc == 4)
-    return RunReference(std::atoi(argv[2]), std::atoi(argv[3]));
+    return RunReference(std::atoi(argv[2]), std::atoi(argv[3]), false);
   if (argc >= 2 && std::strcmp(argv[1], "generate") == 0 && argc == 5)
     return RunGenerator(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
 
@@ -448,7 +589,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VADUZEDI_CONFIG must name the loopback configuration\n");
     return 2;
   }
-  // The reference and the generator's Cyclone use the same loopback setup.
+  // The references and the generator's Cyclone use the same loopback setup.
   const std::string xml = "/tmp/engine-scale-bench-" + std::to_string(getpid()) + ".xml";
   {
     std::ofstream out(xml);
@@ -459,45 +600,80 @@ int main(int argc, char** argv) {
   }
   setenv("CYCLONEDDS_URI", ("file://" + xml).c_str(), 1);
 
+  // The registry's records beyond what the floor holds: a fixed size each.
+  constexpr double kRecordBytes = 2280;
+  const double recordsMiB = double(participants) * (1 + endpointsPer) * kRecordBytes / (1024.0 * 1024.0);
   std::printf("%d participants x %d endpoints = %d endpoints; %d runs per K\n", participants, endpointsPer,
               participants * endpointsPer, runs);
   for (int k : ks) {
-    std::vector<double> tRatio, cpuRatio, rssRatio, tMon, tRef, tDesc, cpuMon, cpuRef, rssMon, rssRef;
+    std::vector<double> tMon, tFloor, tBuiltin, tDesc, tRatioB, tRatioF, cpuMon, cpuFloor, cpuBuiltin, cpuRatioF,
+        cpuRatioB, coreMon, coreFloor, coreBuiltin, rssMon, rssFloor, rssBuiltin, rssRatioLine, rssRatioB, created;
     int exactRuns = 0;
     for (int r = 0; r < runs; ++r) {
       Run run = OneRun(argv[0], participants, endpointsPer, k);
-      std::printf("K=%d run %d: monitor known %.2f s (described %.2f s) cpu %.2f s hwm %ld kB exact %d [%s]; "
-                  "reference known %.2f s cpu %.2f s hwm %ld kB [%s]\n",
-                  k, r + 1, run.monitor.knownS, run.monitor.describedS, run.monitor.cpuS, run.monitor.hwmKb,
-                  run.monitor.exact, run.monitor.details.c_str(), run.reference.knownS, run.reference.cpuS,
-                  run.reference.hwmKb, run.reference.details.c_str());
-      std::fflush(stdout);
-      if (run.monitor.knownS > 0 && run.reference.knownS > 0) {
-        tRatio.push_back(run.monitor.knownS / run.reference.knownS);
-        cpuRatio.push_back(run.monitor.cpuS / run.reference.cpuS);
-        rssRatio.push_back(double(run.monitor.hwmKb) / double(run.reference.hwmKb));
+      for (auto const& o : {std::make_pair("monitor", &run.monitor), std::make_pair("floor", &run.floor),
+                            std::make_pair("built-in", &run.builtin)}) {
+        std::printf("K=%d run %d %-8s known %.2f s cpu %.2f s steady %.3f core hwm %ld kB exact %d [%s]", k, r + 1,
+                    o.first, o.second->knownS, o.second->cpuS, o.second->steadyCore, o.second->hwmKb,
+                    o.second->exact, o.second->details.c_str());
+        if (o.second == &run.monitor) std::printf(" described %.2f s", run.monitor.describedS);
+        std::printf("\n");
       }
-      tMon.push_back(run.monitor.knownS);
-      tRef.push_back(run.reference.knownS);
-      tDesc.push_back(run.monitor.describedS);
-      cpuMon.push_back(run.monitor.cpuS);
-      cpuRef.push_back(run.reference.cpuS);
-      rssMon.push_back(run.monitor.hwmKb / 1024.0);
-      rssRef.push_back(run.reference.hwmKb / 1024.0);
+      std::printf("K=%d run %d generator created in %.2f s\n", k, r + 1, run.createdS);
+      std::fflush(stdout);
+      auto push = [](std::vector<double>& v, double x) {
+        if (x >= 0) v.push_back(x);
+      };
+      push(tMon, run.monitor.knownS);
+      push(tFloor, run.floor.knownS);
+      push(tBuiltin, run.builtin.knownS);
+      push(tDesc, run.monitor.describedS);
+      push(cpuMon, run.monitor.cpuS);
+      push(cpuFloor, run.floor.cpuS);
+      push(cpuBuiltin, run.builtin.cpuS);
+      push(coreMon, run.monitor.steadyCore);
+      push(coreFloor, run.floor.steadyCore);
+      push(coreBuiltin, run.builtin.steadyCore);
+      push(rssMon, run.monitor.hwmKb / 1024.0);
+      push(rssFloor, run.floor.hwmKb / 1024.0);
+      push(rssBuiltin, run.builtin.hwmKb / 1024.0);
+      push(created, run.createdS);
+      if (run.monitor.knownS > 0 && run.builtin.knownS > 0 && run.floor.knownS > 0) {
+        tRatioB.push_back(run.monitor.knownS / run.builtin.knownS);
+        tRatioF.push_back(run.monitor.knownS / run.floor.knownS);
+        cpuRatioF.push_back(run.monitor.cpuS / run.floor.cpuS);
+        cpuRatioB.push_back(run.monitor.cpuS / run.builtin.cpuS);
+      }
+      if (run.monitor.hwmKb > 0 && run.floor.hwmKb > 0 && run.builtin.hwmKb > 0) {
+        rssRatioLine.push_back((run.monitor.hwmKb / 1024.0) / (run.floor.hwmKb / 1024.0 + recordsMiB));
+        rssRatioB.push_back(double(run.monitor.hwmKb) / double(run.builtin.hwmKb));
+      }
       exactRuns += run.monitor.exact ? 1 : 0;
     }
     std::printf("\nK=%d (min / median / max over %d runs)\n", k, runs);
-    std::printf("  time until all known, monitor    %s s\n", MinMedMax(tMon, "%.2f").c_str());
-    std::printf("  time until all known, reference  %s s\n", MinMedMax(tRef, "%.2f").c_str());
-    std::printf("  time ratio                       %s   (goal <= 1.2)\n", MinMedMax(tRatio, "%.2f").c_str());
-    std::printf("  monitor: every full QoS known    %s s\n", MinMedMax(tDesc, "%.2f").c_str());
-    std::printf("  CPU until known, monitor         %s s\n", MinMedMax(cpuMon, "%.2f").c_str());
-    std::printf("  CPU until known, reference       %s s\n", MinMedMax(cpuRef, "%.2f").c_str());
-    std::printf("  CPU ratio                        %s   (goal <= 1.3)\n", MinMedMax(cpuRatio, "%.2f").c_str());
-    std::printf("  peak RSS, monitor                %s MiB\n", MinMedMax(rssMon, "%.1f").c_str());
-    std::printf("  peak RSS, reference              %s MiB\n", MinMedMax(rssRef, "%.1f").c_str());
-    std::printf("  RSS ratio                        %s   (goal <= 1.5)\n", MinMedMax(rssRatio, "%.2f").c_str());
-    std::printf("  registry exact                   %d of %d runs\n\n", exactRuns, runs);
+    std::printf("  time until all known, monitor        %s s\n", MinMedMax(tMon, "%.2f").c_str());
+    std::printf("  time until all known, floor          %s s\n", MinMedMax(tFloor, "%.2f").c_str());
+    std::printf("  time until all known, built-in       %s s\n", MinMedMax(tBuiltin, "%.2f").c_str());
+    std::printf("  time ratio to built-in               %s   (goal <= 1.1)\n", MinMedMax(tRatioB, "%.2f").c_str());
+    std::printf("  time ratio to floor                  %s\n", MinMedMax(tRatioF, "%.2f").c_str());
+    std::printf("  monitor: every full QoS known        %s s\n", MinMedMax(tDesc, "%.2f").c_str());
+    std::printf("  CPU until known, monitor             %s s\n", MinMedMax(cpuMon, "%.2f").c_str());
+    std::printf("  CPU until known, floor               %s s\n", MinMedMax(cpuFloor, "%.2f").c_str());
+    std::printf("  CPU until known, built-in            %s s\n", MinMedMax(cpuBuiltin, "%.2f").c_str());
+    std::printf("  CPU ratio to floor                   %s   (goal <= 1.15)\n", MinMedMax(cpuRatioF, "%.2f").c_str());
+    std::printf("  CPU ratio to built-in                %s   (goal <= 1.3)\n", MinMedMax(cpuRatioB, "%.2f").c_str());
+    std::printf("  steady state, monitor                %s core   (goal <= 0.15)\n", MinMedMax(coreMon, "%.3f").c_str());
+    std::printf("  steady state, floor                  %s core\n", MinMedMax(coreFloor, "%.3f").c_str());
+    std::printf("  steady state, built-in               %s core\n", MinMedMax(coreBuiltin, "%.3f").c_str());
+    std::printf("  peak RSS, monitor                    %s MiB\n", MinMedMax(rssMon, "%.1f").c_str());
+    std::printf("  peak RSS, floor                      %s MiB (+ records %.1f MiB)\n", MinMedMax(rssFloor, "%.1f").c_str(),
+                recordsMiB);
+    std::printf("  peak RSS, built-in                   %s MiB\n", MinMedMax(rssBuiltin, "%.1f").c_str());
+    std::printf("  RSS ratio to floor + records         %s   (goal <= 1.0)\n", MinMedMax(rssRatioLine, "%.2f").c_str());
+    std::printf("  RSS ratio to built-in                %s\n", MinMedMax(rssRatioB, "%.2f").c_str());
+    std::printf("  generator creation (slowest process) %s s   (goal < 1 s for K=1)\n",
+                MinMedMax(created, "%.2f").c_str());
+    std::printf("  registry exact                       %d of %d runs\n\n", exactRuns, runs);
     std::fflush(stdout);
   }
   unlink(xml.c_str());

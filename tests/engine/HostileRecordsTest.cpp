@@ -184,11 +184,11 @@ TEST(HostileRecords, TheRegistryShowsOnlyWhatEachParticipantSaysOfItself) {
     return false;
   })) << Describe(monitor, watcher);
 
-  // The plain participant; its writers reach the monitor's readers and the
-  // publisher's.
+  // The plain participant; its writers reach the monitor's readers (the
+  // publisher, an application, reads no records).
   PlainWriter attacker(kDomain);
   ASSERT_TRUE(attacker.Valid());
-  ASSERT_TRUE(attacker.WaitMatched(2));
+  ASSERT_TRUE(attacker.WaitMatched(1));
   ASSERT_TRUE(WaitUntil([&] { return monitor.FindEntityByGuid(attacker.Own(0)) != nullptr; }));
 
   const std::string longName(dds_MONITORING_MAX_NAME_LENGTH + 1, 'n');

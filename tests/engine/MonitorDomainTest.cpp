@@ -64,7 +64,7 @@ TEST_F(MonitorDomainTest, ListenersAreAttachedWithContextFirstAndRemovedOnStop) 
   EXPECT_EQ(fake::LogWith("set_listener"), expected);
   // Each reader is taken once after attaching, in the same order.
   std::vector<std::string> takes;
-  for (const char* name : kAttachOrder) takes.push_back(std::string("take ") + name + " 8 0xffff 0xffff 0xffff");
+  for (const char* name : kAttachOrder) takes.push_back(std::string("take ") + name + " 256 0xffff 0xffff 0xffff");
   EXPECT_EQ(fake::LogWith("take "), takes);
   _dds_DomainParticipant* p = fake::ParticipantOf(2);
   for (const char* name : kAttachOrder) {

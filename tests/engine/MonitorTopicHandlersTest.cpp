@@ -344,8 +344,10 @@ TEST_F(TopicHandlersTest, RecordsForUnknownEntitiesOrOtherKindsAreDropped) {
 TEST_F(TopicHandlersTest, OneNotificationTakesEveryWaitingSample) {
   _dds_DataReader* reader = Reader("dds_DataWriterDescription");
   std::vector<Guid> writers;
-  for (int i = 0; i < 20; ++i) {
-    writers.push_back(MakeGuid(static_cast<uint8_t>(0x60 + i), 0xC2));
+  // More than one batch of 256.
+  for (int i = 0; i < 300; ++i) {
+    writers.push_back(MakeGuid(static_cast<uint8_t>(i), 0xC2));
+    writers.back().prefix[11] = static_cast<uint8_t>(i >> 8);
     fake::Push(reader, Description(kWriterLayout, writers.back(), "T", "Topic", "m", i).Get());
   }
   fake::ClearLog();
@@ -354,8 +356,8 @@ TEST_F(TopicHandlersTest, OneNotificationTakesEveryWaitingSample) {
   std::vector<std::string> expected;
   for (auto& w : writers) expected.push_back(Call("DataWriterDiscovered", w));
   EXPECT_EQ(watcher.Calls(), expected);  // in the order the takes returned them
-  EXPECT_EQ(fake::LogWith("take ").size(), 4u);  // 8 + 8 + 4, then empty
-  EXPECT_EQ(fake::LogWith("return_loan ").size(), 3u);
+  EXPECT_EQ(fake::LogWith("take ").size(), 3u);  // 256 + 44, then empty
+  EXPECT_EQ(fake::LogWith("return_loan ").size(), 2u);
   EXPECT_EQ(fake::LogWith("data_seq_delete").size(), 1u);
   EXPECT_EQ(fake::LogWith("info_seq_delete").size(), 1u);
 }

@@ -2,11 +2,15 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "BuiltinRecords.h"
 #include "MonitoringReader.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Monitoring.h"
 #include "NetworkAddress.h"
 #include "Participant.h"
@@ -53,6 +57,8 @@ struct PartitionView {
 constexpr std::chrono::milliseconds DiscoveryDispatcher::kDescriptionHold;
 constexpr std::chrono::seconds DiscoveryDispatcher::kPendingLifetime;
 constexpr size_t DiscoveryDispatcher::kMaxHeld;
+constexpr std::chrono::milliseconds DiscoveryDispatcher::kDrainPeriod;
+constexpr size_t DiscoveryDispatcher::kDrainBatch;
 
 DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {
   m_thread = std::thread([this] { Run(); });
@@ -72,6 +78,10 @@ void DiscoveryDispatcher::Run() {
   if (!m_participant.WaitForListenerContext()) return;
   // The first setting of the context is no replay: everything is new.
   (void)m_participant.TakeReplayRequest();
+  if (!m_participant.CreateReaders()) {
+    std::fprintf(stderr, "vaduzedi: the readers of participant %d could not be created\n", m_participant.DomainId());
+    return;
+  }
   const Infrastructure& infra = m_participant.Infra();
   const dds_entity_t pp = m_participant.CycloneParticipant();
   dds_entity_t ws = dds_create_waitset(pp);
@@ -81,30 +91,28 @@ void DiscoveryDispatcher::Run() {
     dds_entity_t cond = dds_create_readcondition(r, DDS_ANY_STATE);
     if (cond > 0) dds_waitset_attach(ws, cond, r);
   }
-  for (int i = 0; i < kMonitoringTopicCount; i++) {
-    m_readers[i] = infra.readers[i];
-    m_conditions[i] = dds_create_readcondition(m_readers[i], DDS_ANY_STATE);
-    if (m_conditions[i] > 0) dds_waitset_attach(ws, m_conditions[i], m_readers[i]);
-  }
+  for (int i = 0; i < kMonitoringTopicCount; i++) m_readers[i] = infra.readers[i];
+  auto nextDrain = std::chrono::steady_clock::now();
   while (!m_participant.ShuttingDown()) {
     m_now = std::chrono::steady_clock::now();
-    dds_duration_t timeout = DDS_SECS(1);
-    if (!m_held.Empty()) {
-      // The oldest held description waits for its entity until its deadline;
-      // later ones wait for their participant, checked a few times a second.
-      auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(m_held.FrontDeadline() - m_now).count();
-      timeout = wait <= 0 ? DDS_MSECS(250) : (wait < timeout ? wait : timeout);
-    }
+    // Held descriptions wait for their entity or participant: checked on
+    // every round, so at least once per drain period.
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(nextDrain - m_now).count();
+    const dds_duration_t timeout = wait <= 0 ? 0 : wait;
     // An error means Cyclone itself is gone (deleted at process exit).
     if (dds_waitset_wait(ws, nullptr, 0, timeout) < 0 || m_participant.ShuttingDown()) break;
     dds_set_guardcondition(infra.guard, false);
     m_now = std::chrono::steady_clock::now();
-    if (m_participant.TakeReplayRequest()) Replay(ws);
+    const bool replay = m_participant.TakeReplayRequest();
+    if (replay) Replay();
     TakeParticipants();
     TakePublications();
     TakeSubscriptions();
     ReleaseHeld();
-    TakeMonitoring();
+    if (replay || m_now >= nextDrain) {
+      DrainMonitoring();
+      nextDrain = m_now + kDrainPeriod;
+    }
     DeliverMonitoring();
     LogRefusedRecords(m_now);
   }
@@ -133,7 +141,7 @@ void DiscoveryDispatcher::CallEndpoint(Cached<Record>& c, Callback callback) {
   callback(m_participant.Handle(), &record, c.handle);
 }
 
-void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
+void DiscoveryDispatcher::Replay() {
   for (auto& kv : m_participants) CallParticipant(kv.first, kv.second);
   for (auto& kv : m_publications) CallEndpoint(kv.second, m_participant.Callbacks().publication);
   for (auto& kv : m_subscriptions) CallEndpoint(kv.second, m_participant.Callbacks().subscription);
@@ -144,22 +152,12 @@ void DiscoveryDispatcher::Replay(dds_entity_t waitset) {
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     if (!IsDescriptionTopic(topic)) continue;
-    dds_qos_t* q = MonitoringTopicQos(topic);
-    dds_entity_t fresh = dds_create_reader(infra.subscriber, infra.topics[i], q, nullptr);
-    dds_delete_qos(q);
+    dds_entity_t fresh = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
     if (fresh <= 0) continue;
-    dds_entity_t cond = dds_create_readcondition(fresh, DDS_ANY_STATE);
-    if (cond <= 0) {
-      dds_delete(fresh);
-      continue;
-    }
-    if (m_conditions[i] > 0) dds_waitset_detach(waitset, m_conditions[i]);
     // The first reader belongs to the participant's infrastructure list and
     // stays; a later replacement is deleted.
     if (m_readers[i] != infra.readers[i]) dds_delete(m_readers[i]);
     m_readers[i] = fresh;
-    m_conditions[i] = cond;
-    dds_waitset_attach(waitset, cond, fresh);
   }
   // Held descriptions are announced again as they are released.
   m_senders.clear();
@@ -264,44 +262,76 @@ void DiscoveryDispatcher::TakeSubscriptions() {
                 m_participant.Callbacks().subscription);
 }
 
-void DiscoveryDispatcher::TakeMonitoring() {
-  const dds_Guid_t own = m_participant.Guid();
+void DiscoveryDispatcher::DrainMonitoring() {
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
-    const dds_entity_t cyclone = m_readers[i];
-    TakeAll(cyclone, [&](void* p, const dds_sample_info_t& info) {
-      // Every wire type starts with the GUID of the entity it describes.
-      const auto* key = static_cast<const VaduzediMonitoring_Guid*>(p);
-      if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
-      if (info.valid_data) {
-        dds_Guid_t sender;
-        if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
-          CountRefused(Refusal::Foreign);
-          return;
-        }
-      }
-      auto sample = MonitoringSampleFromWire(topic, p, info);
-      if (!sample) {
-        CountRefused(Refusal::Oversized);
-        return;
-      }
-      if (IsDescriptionTopic(topic) && sample->info.valid_data && !m_announced.count(sample->entity_key)) {
-        DescriptionHold::Released early;
-        m_held.Hold(std::move(sample), m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; },
-                    early);
-        Deliver(early);
-        return;
-      }
-      reader->Enqueue(std::move(sample));
-      while (reader->Pending() > kMaxQueued) {
-        dds_DataSeq data;
-        dds_SampleInfoSeq infos;
-        if (reader->Take(&data, &infos, 1, 0xffff, 0xffff, 0xffff) != dds_RETCODE_OK) break;
-        reader->ReturnLoan(&data, &infos);
-      }
-    });
+    for (;;) {
+      m_participant.SamplePool()->Refill(m_spares, kDrainBatch);
+      const size_t taken = TakeConverted(i, kDrainBatch, m_batch);
+      Route(topic, m_batch);
+      DeliverTo(reader);
+      if (taken < kDrainBatch || m_participant.ShuttingDown()) break;
+    }
   }
+}
+
+size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
+                                          std::vector<std::unique_ptr<MonitoringSample>>& out) {
+  const dds_Guid_t own = m_participant.Guid();
+  const auto topic = static_cast<MonitoringTopic>(topicIndex);
+  const dds_entity_t cyclone = m_readers[topicIndex];
+  return MonitoringWireReader::TakeUpTo(cyclone, topic, max, [&](const MonitoringWire& wire,
+                                                                  const dds_sample_info_t& info) {
+    const void* p = &wire;
+    // Every wire type starts with the GUID of the entity it describes.
+    const VaduzediMonitoring_Guid* key = &wire.key;
+    if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
+    if (info.valid_data) {
+      dds_Guid_t sender;
+      if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
+        CountRefused(Refusal::Foreign);
+        return;
+      }
+    }
+    std::unique_ptr<MonitoringSample> sample;
+    if (!m_spares.empty()) {
+      sample = std::move(m_spares.back());
+      m_spares.pop_back();
+    } else {
+      sample = std::make_unique<MonitoringSample>();
+    }
+    if (!MonitoringSampleFromWire(topic, p, info, *sample)) {
+      m_spares.push_back(std::move(sample));
+      CountRefused(Refusal::Oversized);
+      return;
+    }
+    out.push_back(std::move(sample));
+  });
+}
+
+void DiscoveryDispatcher::Route(MonitoringTopic topic, std::vector<std::unique_ptr<MonitoringSample>>& batch) {
+  MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
+  if (!IsDescriptionTopic(topic)) {
+    reader->EnqueueBatch(batch, kMaxQueued);
+    return;
+  }
+  // Descriptions of entities not yet announced wait; the rest keep their
+  // order.
+  for (auto& sample : batch) {
+    if (!sample->info.valid_data || m_announced.count(sample->entity_key)) {
+      m_ready.push_back(std::move(sample));
+      continue;
+    }
+    DescriptionHold::Released early;
+    m_held.Hold(std::move(sample), m_now, [this](const dds_Guid_t& g) { return m_announced.count(g) != 0; }, early);
+    if (!early.empty()) {
+      reader->EnqueueBatch(m_ready, kMaxQueued);  // what came before first
+      Deliver(early);
+    }
+  }
+  batch.clear();
+  reader->EnqueueBatch(m_ready, kMaxQueued);
 }
 
 bool DiscoveryDispatcher::SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix) {
@@ -332,16 +362,17 @@ void DiscoveryDispatcher::Deliver(DescriptionHold::Released& released) {
 }
 
 void DiscoveryDispatcher::DeliverMonitoring() {
-  for (int i = 0; i < kMonitoringTopicCount; i++) {
-    MonitoringReader* reader = m_participant.MonitoringReaderFor(static_cast<MonitoringTopic>(i));
-    // Call the listener while it takes samples, so none is left waiting
-    // for a later notification.
-    for (int round = 0; round < 1000; round++) {
-      size_t before = reader->Pending();
-      if (before == 0 || !reader->NotifyDataAvailable()) break;
-      if (reader->Pending() >= before) break;
-      if (m_participant.ShuttingDown()) return;
-    }
+  for (int i = 0; i < kMonitoringTopicCount; i++) DeliverTo(m_participant.MonitoringReaderFor(static_cast<MonitoringTopic>(i)));
+}
+
+void DiscoveryDispatcher::DeliverTo(MonitoringReader* reader) {
+  // Call the listener while it takes samples, so none is left waiting for a
+  // later notification.
+  for (int round = 0; round < 1000; round++) {
+    size_t before = reader->Pending();
+    if (before == 0 || !reader->NotifyDataAvailable()) break;
+    if (reader->Pending() >= before) break;
+    if (m_participant.ShuttingDown()) return;
   }
 }
 

@@ -6,6 +6,10 @@
 //    builtin-topic readers of other participants; a
 //    gone entity (disposed or without writers) is reported with handle 0 and
 //    the last full record seen of it;
+//  - creates the participant's readers (CreateReaders) when the context is
+//    first set, and waits for discovery samples only: the monitoring-topic
+//    readers are not woken for, but drained every kDrainPeriod (and on a
+//    replay) in batches of at most kDrainBatch;
 //  - takes the monitoring-topic samples, refuses those that a writer of
 //    another participant sent and those over the size bounds, turns the rest
 //    into records and queues them in the builtin readers: a description of an
@@ -43,6 +47,7 @@
 
 namespace vaduzedi {
 
+class MonitoringReader;
 class Participant;
 
 class DiscoveryDispatcher {
@@ -52,6 +57,10 @@ class DiscoveryDispatcher {
   // How long a description waits for the discovery of its participant.
   static constexpr std::chrono::seconds kPendingLifetime{dds_MONITORING_PENDING_LIFETIME_SEC};
   static constexpr size_t kMaxHeld = dds_MONITORING_MAX_PENDING_DESCRIPTIONS;
+  // How often the monitoring-topic readers are drained, and how many
+  // samples one batch takes at most before its records are handed on.
+  static constexpr std::chrono::milliseconds kDrainPeriod{50};
+  static constexpr size_t kDrainBatch = 256;
 
   explicit DiscoveryDispatcher(Participant& participant);
   ~DiscoveryDispatcher();
@@ -93,7 +102,17 @@ class DiscoveryDispatcher {
   void TakeEndpoints(dds_entity_t reader, EndpointCache<Record>& cache,
                      void (*fromCyclone)(const dds_builtintopic_endpoint_t&, Record&, std::vector<std::string>&),
                      Callback callback);
-  void TakeMonitoring();
+  // Drains every monitoring-topic reader in batches: takes, converts, queues
+  // in the builtin reader and calls its listener, until the reader is empty.
+  void DrainMonitoring();
+  // The take-and-convert step of one monitoring-topic reader: takes at most
+  // `max` samples, appends the records of the accepted ones to `out` (reusing
+  // m_spares) and returns how many samples it took.
+  size_t TakeConverted(int topicIndex, size_t max, std::vector<std::unique_ptr<MonitoringSample>>& out);
+  // Queues a batch of one topic (holding descriptions not yet announced).
+  void Route(MonitoringTopic topic, std::vector<std::unique_ptr<MonitoringSample>>& batch);
+  // Calls the reader's listener while it takes samples.
+  void DeliverTo(MonitoringReader* reader);
   // The GUID prefix of the participant of the writer that sent a sample,
   // false when the writer is not (or no longer) matched.
   bool SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix);
@@ -101,7 +120,7 @@ class DiscoveryDispatcher {
   void Deliver(DescriptionHold::Released& released);
   // Announces every known entity again and recreates the readers of the
   // description topics, whose writers then send their histories again.
-  void Replay(dds_entity_t waitset);
+  void Replay();
   void CallParticipant(const dds_Guid_t& guid, CachedParticipant& c);
   template <class Record, class Callback>
   void CallEndpoint(Cached<Record>& c, Callback callback);
@@ -110,10 +129,14 @@ class DiscoveryDispatcher {
 
   Participant& m_participant;
   std::thread m_thread;
-  // The monitoring-topic readers and their read conditions (the description
-  // readers are replaced on a replay).
+  // The monitoring-topic readers (the description readers are replaced on a
+  // replay).
   std::array<dds_entity_t, kMonitoringTopicCount> m_readers{};
-  std::array<dds_entity_t, kMonitoringTopicCount> m_conditions{};
+  // Records for the next conversions (from the participant's pool) and the
+  // batch being converted; kept to reuse their memory.
+  std::vector<std::unique_ptr<MonitoringSample>> m_spares;
+  std::vector<std::unique_ptr<MonitoringSample>> m_batch;
+  std::vector<std::unique_ptr<MonitoringSample>> m_ready;
   // Publication handle of a monitoring writer -> its GUID prefix.
   std::unordered_map<dds_instance_handle_t, dds_Guid_t> m_senders;
   std::chrono::steady_clock::time_point m_now;

@@ -12,8 +12,15 @@ namespace {
 
 class MonitoringLoan : public SampleLoan {
  public:
-  using SampleLoan::SampleLoan;
+  MonitoringLoan(const void* owner, std::shared_ptr<MonitoringSamplePool> pool)
+      : SampleLoan(owner), m_pool(std::move(pool)) {}
+  ~MonitoringLoan() override {
+    if (m_pool) m_pool->Give(samples);
+  }
   std::vector<std::unique_ptr<MonitoringSample>> samples;
+
+ private:
+  const std::shared_ptr<MonitoringSamplePool> m_pool;
 };
 
 bool StateMatches(const dds_SampleInfo& info, uint32_t sample_states, uint32_t view_states,
@@ -24,8 +31,9 @@ bool StateMatches(const dds_SampleInfo& info, uint32_t sample_states, uint32_t v
 
 }  // namespace
 
-MonitoringReader::MonitoringReader(MonitoringTopic topic, Subscriber* subscriber)
-    : Reader(MonitoringTopicName(topic), subscriber), m_topic(topic) {}
+MonitoringReader::MonitoringReader(MonitoringTopic topic, Subscriber* subscriber,
+                                   std::shared_ptr<MonitoringSamplePool> pool)
+    : Reader(MonitoringTopicName(topic), subscriber), m_topic(topic), m_pool(std::move(pool)) {}
 
 MonitoringReader::~MonitoringReader() = default;
 
@@ -34,6 +42,20 @@ void MonitoringReader::ListenerChanged() { GetSubscriber()->GetParticipant()->Wa
 void MonitoringReader::Enqueue(std::unique_ptr<MonitoringSample> sample) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_queue.push_back(std::move(sample));
+}
+
+void MonitoringReader::EnqueueBatch(std::vector<std::unique_ptr<MonitoringSample>>& samples, size_t bound) {
+  std::vector<std::unique_ptr<MonitoringSample>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& s : samples) m_queue.push_back(std::move(s));
+    while (m_queue.size() > bound) {
+      dropped.push_back(std::move(m_queue.front()));
+      m_queue.pop_front();
+    }
+  }
+  samples.clear();
+  if (!dropped.empty() && m_pool) m_pool->Give(dropped);
 }
 
 size_t MonitoringReader::Pending() const {
@@ -47,7 +69,7 @@ int MonitoringReader::Take(dds_DataSeq* data, dds_SampleInfoSeq* infos, int32_t 
   if (data->loan) return dds_RETCODE_PRECONDITION_NOT_MET;  // previous loan not returned
   data->items.clear();
   infos->items.clear();
-  auto loan = std::make_unique<MonitoringLoan>(static_cast<const void*>(Handle()));
+  auto loan = std::make_unique<MonitoringLoan>(static_cast<const void*>(Handle()), m_pool);
   const size_t limit = max_samples <= 0 ? SIZE_MAX : static_cast<size_t>(max_samples);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -61,6 +83,8 @@ int MonitoringReader::Take(dds_DataSeq* data, dds_SampleInfoSeq* infos, int32_t 
     }
   }
   if (loan->samples.empty()) return dds_RETCODE_NO_DATA;
+  data->items.reserve(loan->samples.size());
+  infos->items.reserve(loan->samples.size());
   for (auto& s : loan->samples) {
     data->items.push_back(&s->record);
     infos->items.push_back(s->info);

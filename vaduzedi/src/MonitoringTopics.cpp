@@ -123,9 +123,21 @@ bool MonitoringWireWithinBounds(MonitoringTopic topic, const void* wire, bool va
 
 std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic, const void* wire,
                                                            const dds_sample_info_t& info) {
-  if (!MonitoringWireWithinBounds(topic, wire, info.valid_data)) return nullptr;
   auto s = std::make_unique<MonitoringSample>();
+  if (!MonitoringSampleFromWire(topic, wire, info, *s)) return nullptr;
+  return s;
+}
+
+bool MonitoringSampleFromWire(MonitoringTopic topic, const void* wire, const dds_sample_info_t& info,
+                              MonitoringSample& into) {
+  if (!MonitoringWireWithinBounds(topic, wire, info.valid_data)) return false;
+  MonitoringSample* const s = &into;
   s->topic = topic;
+  // A reused record keeps its texts' capacity, not their contents.
+  s->type_name.clear();
+  s->topic_name.clear();
+  s->meta_string.clear();
+  s->has_meta_string = false;
   std::memset(&s->record, 0, sizeof s->record);
   std::memset(&s->info, 0, sizeof s->info);
   s->info.sample_state = 2;  // not read
@@ -245,7 +257,7 @@ std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic
       break;
     }
   }
-  return s;
+  return true;
 }
 
 }  // namespace vaduzedi

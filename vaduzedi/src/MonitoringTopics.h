@@ -37,5 +37,9 @@ bool MonitoringWireWithinBounds(MonitoringTopic topic, const void* wire, bool va
 // is refused for its size (MonitoringWireWithinBounds).
 std::unique_ptr<MonitoringSample> MonitoringSampleFromWire(MonitoringTopic topic, const void* wire,
                                                            const dds_sample_info_t& info);
+// The same into an existing (reused) record, every member of which it sets;
+// false when refused.
+bool MonitoringSampleFromWire(MonitoringTopic topic, const void* wire, const dds_sample_info_t& info,
+                              MonitoringSample& into);
 
 }  // namespace vaduzedi

@@ -6,7 +6,9 @@
 #include "EntityRegistry.h"
 #include "MonitoringPublisher.h"
 #include "MonitoringReader.h"
+#include "MonitoringSamplePool.h"
 #include "MonitoringTopics.h"
+#include "MonitoringWireReader.h"
 #include "Subscriber.h"
 
 namespace vaduzedi {
@@ -50,23 +52,16 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
     const auto topic = static_cast<MonitoringTopic>(i);
     dds_qos_t* q = MonitoringTopicQos(topic);
     m_infra.topics[i] = dds_create_topic(m_pp, MonitoringTopicDescriptor(topic), MonitoringTopicName(topic), q, nullptr);
-    if (m_infra.topics[i] > 0) {
-      m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
-      m_infra.readers[i] = dds_create_reader(m_infra.subscriber, m_infra.topics[i], q, nullptr);
-    }
+    if (m_infra.topics[i] > 0) m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
     dds_delete_qos(q);
-    if (m_infra.topics[i] <= 0 || m_infra.writers[i] <= 0 || m_infra.readers[i] <= 0) return false;
+    if (m_infra.topics[i] <= 0 || m_infra.writers[i] <= 0) return false;
   }
-  m_infra.participant_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr);
-  m_infra.publication_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPUBLICATION, nullptr, nullptr);
-  m_infra.subscription_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION, nullptr, nullptr);
-  if (m_infra.participant_reader <= 0 || m_infra.publication_reader <= 0 || m_infra.subscription_reader <= 0)
-    return false;
 
+  m_samplePool = std::make_shared<MonitoringSamplePool>(kSamplePoolCapacity);
   m_builtin = std::make_shared<Subscriber>(this, true);
   EntityRegistry::Instance().Add(static_cast<_dds_Subscriber*>(m_builtin.get()), m_builtin);
   for (int i = 0; i < kMonitoringTopicCount; i++) {
-    auto reader = std::make_shared<MonitoringReader>(static_cast<MonitoringTopic>(i), m_builtin.get());
+    auto reader = std::make_shared<MonitoringReader>(static_cast<MonitoringTopic>(i), m_builtin.get(), m_samplePool);
     m_monitoringReaders[i] = reader;
     m_builtin->AddReader(reader);
     EntityRegistry::Instance().Add(static_cast<_dds_DataReader*>(reader.get()), reader);
@@ -77,7 +72,32 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
   return true;
 }
 
+bool Participant::CreateReaders() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_readersCreated) return m_infra.subscription_reader > 0;
+  m_readersCreated = true;
+  for (int i = 0; i < kMonitoringTopicCount; i++) {
+    const auto topic = static_cast<MonitoringTopic>(i);
+    m_infra.wire_topics[i] = MonitoringWireReader::CreateTopic(m_pp, topic, m_infra.topics[i]);
+    if (m_infra.wire_topics[i] <= 0) return false;
+    m_infra.readers[i] = MonitoringWireReader::CreateReader(m_infra.subscriber, m_infra.wire_topics[i], topic);
+    if (m_infra.readers[i] <= 0) return false;
+  }
+  m_infra.participant_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPARTICIPANT, nullptr, nullptr);
+  m_infra.publication_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSPUBLICATION, nullptr, nullptr);
+  if (m_infra.participant_reader <= 0 || m_infra.publication_reader <= 0) return false;
+  // Set last: it tells that every reader exists.
+  m_infra.subscription_reader = dds_create_reader(m_pp, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION, nullptr, nullptr);
+  return m_infra.subscription_reader > 0;
+}
+
+bool Participant::HasReaders() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_readersCreated && m_infra.subscription_reader > 0;
+}
+
 bool Participant::IsInfrastructure(dds_entity_t e) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (e == m_infra.participant_reader || e == m_infra.publication_reader || e == m_infra.subscription_reader)
     return true;
   return std::find(m_infra.writers.begin(), m_infra.writers.end(), e) != m_infra.writers.end() ||

@@ -2,8 +2,9 @@
 //  - the Cyclone DDS participant (user data from the creation QoS; no
 //    Cyclone QoS properties, so Cyclone's own __Pid/__Hostname stay),
 //  - the layer's infrastructure in it: the six monitoring topics with one
-//    writer and one reader each, and readers of the three DCPS builtin
-//    topics,
+//    writer each and, once the listener context is first set (which only a
+//    monitor does), one reader each and readers of the three DCPS builtin
+//    topics; an application publishes its own records and reads nobody's,
 //  - the builtin subscriber with the six MonitoringReaders,
 //  - the DiscoveryDispatcher thread (discovery callbacks and monitoring
 //    listeners) and the MonitoringPublisher thread (descriptions and
@@ -32,6 +33,7 @@ namespace vaduzedi {
 class DiscoveryDispatcher;
 class MonitoringPublisher;
 class MonitoringReader;
+class MonitoringSamplePool;
 class Subscriber;
 
 // The discovery callbacks taken from the creation properties.
@@ -52,6 +54,9 @@ struct EndpointCounts {
 // Cyclone handles of the layer's own entities in the participant.
 struct Infrastructure {
   std::array<dds_entity_t, kMonitoringTopicCount> topics{};
+  // The same topics on the layer's own sertype, which the readers use
+  // (MonitoringWireReader).
+  std::array<dds_entity_t, kMonitoringTopicCount> wire_topics{};
   std::array<dds_entity_t, kMonitoringTopicCount> writers{};
   std::array<dds_entity_t, kMonitoringTopicCount> readers{};
   dds_entity_t participant_reader = 0;
@@ -80,6 +85,12 @@ class Participant : public _dds_DomainParticipant, public Entity {
   // entities it creates; the setting is reported as given).
   bool AutoenableCreatedEntities() const { return m_autoenable; }
   bool IsInfrastructure(dds_entity_t entity) const;
+  // Creates the monitoring-topic readers and the builtin-topic readers (the
+  // event thread does, once the listener context is first set); true when
+  // they all exist. Later calls create nothing.
+  bool CreateReaders();
+  // True once CreateReaders has made every reader.
+  bool HasReaders() const;
 
   // The listener context; setting it the first time starts the delivery of
   // discovery callbacks and monitoring samples, setting it again asks for a
@@ -93,6 +104,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
 
   std::shared_ptr<Subscriber> BuiltinSubscriber() const { return m_builtin; }
   MonitoringReader* MonitoringReaderFor(MonitoringTopic topic) const;
+  // Records of returned loans, reused by the event thread.
+  static constexpr size_t kSamplePoolCapacity = 1024;
+  const std::shared_ptr<MonitoringSamplePool>& SamplePool() const { return m_samplePool; }
   // Wakes the event thread (new listener, context, or stop).
   void Wake();
   // Asks the publisher for an early scan of the participant's endpoints.
@@ -138,7 +152,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_replay{false};
   bool m_shutDown = false;
+  bool m_readersCreated = false;
 
+  std::shared_ptr<MonitoringSamplePool> m_samplePool;
   std::shared_ptr<Subscriber> m_builtin;
   std::array<std::shared_ptr<MonitoringReader>, kMonitoringTopicCount> m_monitoringReaders;
   std::vector<std::shared_ptr<Subscriber>> m_userSubscribers;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "LogSink.h"
+
 namespace vaduzedi {
 
 ParticipantFactory& ParticipantFactory::Instance() {
@@ -23,6 +25,7 @@ bool ParticipantFactory::PrepareDomain(int domain_id) {
     std::fprintf(stderr, "vaduzedi: no participant created: configuration error: %s\n", m_error.c_str());
     return false;
   }
+  LogSink::Install();
   std::lock_guard<std::mutex> lock(m_mutex);
   const std::string xml = m_config.ToCycloneXml();
   dds_entity_t domain = dds_create_domain(static_cast<dds_domainid_t>(domain_id), xml.c_str());

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "LogSink.h"
+
 namespace vaduzedi {
 
 namespace {
 
-std::atomic<uint64_t> g_counts[4];
+std::atomic<uint64_t> g_counts[5];
 std::mutex g_logMutex;
 std::chrono::steady_clock::time_point g_lastLog;
 uint64_t g_loggedTotal = 0;
@@ -24,10 +26,12 @@ RefusedRecordCounts RefusedRecords() {
   c.oversized = g_counts[static_cast<int>(Refusal::Oversized)].load();
   c.expired = g_counts[static_cast<int>(Refusal::Expired)].load();
   c.overflow = g_counts[static_cast<int>(Refusal::Overflow)].load();
+  c.malformed = g_counts[static_cast<int>(Refusal::Malformed)].load();
   return c;
 }
 
 void LogRefusedRecords(std::chrono::steady_clock::time_point now) {
+  LogSink::Flush(now);
   const RefusedRecordCounts c = RefusedRecords();
   std::unique_lock<std::mutex> lock(g_logMutex, std::try_to_lock);
   if (!lock.owns_lock() || c.Total() == g_loggedTotal) return;
@@ -35,8 +39,9 @@ void LogRefusedRecords(std::chrono::steady_clock::time_point now) {
   std::fprintf(stderr,
                "libvaduzedi: refused %" PRIu64 " monitoring records so far: %" PRIu64
                " not sent by the participant they describe, %" PRIu64 " oversized, %" PRIu64
-               " whose participant was never discovered, %" PRIu64 " over the bound of waiting descriptions\n",
-               c.Total(), c.foreign, c.oversized, c.expired, c.overflow);
+               " whose participant was never discovered, %" PRIu64 " over the bound of waiting descriptions, %" PRIu64
+               " malformed\n",
+               c.Total(), c.foreign, c.oversized, c.expired, c.overflow, c.malformed);
   g_loggedTotal = c.Total();
   g_lastLog = now;
 }

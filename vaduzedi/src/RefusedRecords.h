@@ -12,6 +12,7 @@ enum class Refusal {
   Oversized,  // a name or the meta string is longer than the bounds allow
   Expired,    // its participant was not discovered within a lease
   Overflow,   // more descriptions waited than the bound allows; the oldest went
+  Malformed,  // its bytes were not one whole sample of the topic's type
 };
 
 struct RefusedRecordCounts {
@@ -19,7 +20,8 @@ struct RefusedRecordCounts {
   uint64_t oversized = 0;
   uint64_t expired = 0;
   uint64_t overflow = 0;
-  uint64_t Total() const { return foreign + oversized + expired + overflow; }
+  uint64_t malformed = 0;
+  uint64_t Total() const { return foreign + oversized + expired + overflow + malformed; }
 };
 
 void CountRefused(Refusal reason);
