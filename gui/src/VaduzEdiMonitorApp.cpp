@@ -331,6 +331,7 @@ void VaduzEdiMonitorApp::StopCapture(CaptureStorageId id) {
     m_captureRegistrations.erase(it);
   }
   m_dataCaptureManager->StopCapture(id);
+  TakeCaptureUpdate(id);
   if (wxEvtHandler* handler = window.get()) {
     wxThreadEvent event(wxEVT_SUBSCRIBE_STOPPED);
     event.SetEventObject(this);
@@ -353,7 +354,17 @@ void VaduzEdiMonitorApp::OnCapturedDataReceived(CaptureStorageId id) {
   if (store == nullptr) return;
   if (store->GetLatestData(id).GetStorageId().IsNone()) return;  // nothing stored
   if (!IsMainLoopRunning()) return;
+  {
+    // One notice at a time per capture, however fast samples come.
+    std::lock_guard<std::mutex> lock(m_captureUpdatesLock);
+    if (!m_captureUpdatesOutstanding.insert(id).second) return;
+  }
   CallAfter(&VaduzEdiMonitorApp::DeliverCaptureUpdate, id);
+}
+
+void VaduzEdiMonitorApp::TakeCaptureUpdate(CaptureStorageId id) {
+  std::lock_guard<std::mutex> lock(m_captureUpdatesLock);
+  m_captureUpdatesOutstanding.erase(id);
 }
 
 void VaduzEdiMonitorApp::DeliverCaptureUpdate(CaptureStorageId id) {
@@ -367,8 +378,11 @@ void VaduzEdiMonitorApp::DeliverCaptureUpdate(CaptureStorageId id) {
       }
     }
   }
-  if (window == nullptr) return;
-  auto* event = new wxThreadEvent(wxEVT_SUBSCRIBE_UPDATED);
-  event->SetEventObject(this);
-  window->QueueEvent(event);
+  if (window == nullptr) {
+    TakeCaptureUpdate(id);  // no window takes it
+    return;
+  }
+  wxThreadEvent event(wxEVT_SUBSCRIBE_UPDATED);
+  event.SetEventObject(this);
+  window->SafelyProcessEvent(event);
 }

@@ -20,14 +20,17 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <tuple>
 #include <vector>
 
 // Sent synchronously to the window that started a capture when the capture
 // is stopped (by StopCapture or the removal of its domain).
 wxDECLARE_EVENT(wxEVT_SUBSCRIBE_STOPPED, wxThreadEvent);
-// Queued to the window that started a capture when the capture has stored
-// new samples; the window reads the newest one from the capture store.
+// Sent to the window that started a capture when the capture has stored new
+// samples; the window reads the newest one from the capture store. One
+// notice per capture is outstanding at a time: the next comes for a sample
+// stored after the window has called TakeCaptureUpdate.
 wxDECLARE_EVENT(wxEVT_SUBSCRIBE_UPDATED, wxThreadEvent);
 
 class DataCaptureManager;
@@ -123,10 +126,16 @@ public:
   void StopCapture(CaptureStorageId id);
   // The ids of the captures started through StartCapture, in start order.
   std::vector<CaptureStorageId> GetStorageIdList() const;
-  // The capture store's data-received handler (middleware threads): hands
-  // the id to the GUI thread, which queues wxEVT_SUBSCRIBE_UPDATED to the
-  // capture's window.
+  // The capture store's data-received handler (middleware threads): when
+  // the capture has no notice outstanding, marks it outstanding and hands
+  // the id to the GUI thread, which sends wxEVT_SUBSCRIBE_UPDATED to the
+  // capture's window. Nothing while the main loop does not run or while the
+  // capture has stored nothing.
   void OnCapturedDataReceived(CaptureStorageId id);
+  // The window of a capture has taken its notice (GUI thread): called before
+  // it reads the newest sample, so that a sample stored from then on brings
+  // the next notice.
+  void TakeCaptureUpdate(CaptureStorageId id);
 
 protected:
   // A full rebuild of the main frame's trees from the registry, as after a
@@ -145,6 +154,9 @@ private:
   // ever changes.
   std::vector<CaptureRegistration> m_captureRegistrations;
   mutable std::mutex m_captureRegistrationsLock;
+  // The captures with a notice outstanding (under m_captureUpdatesLock).
+  std::unordered_set<CaptureStorageId> m_captureUpdatesOutstanding;
+  std::mutex m_captureUpdatesLock;
   std::unique_ptr<DataCaptureManager> m_dataCaptureManager;
   // What the data-received handler may reach: null before the store exists
   // and from the moment its destruction starts.
