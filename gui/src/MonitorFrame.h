@@ -47,7 +47,8 @@ public:
   // from it.
   void SelectEntity(std::shared_ptr<EntityInfo> const& entity);
   // Refills both grids from the selected entity when `guid` is its Guid.
-  void UpdateEntityStatus(Guid const& guid);
+  // qos false: the record's statistics only changed, its QoS rows stay.
+  void UpdateEntityStatus(Guid const& guid, bool qos = true);
 
   // Brings the frame up to date with a snapshot of the engine: the topic
   // set, the pages whose subject has gone (closed) and the three trees

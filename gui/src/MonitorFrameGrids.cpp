@@ -107,18 +107,22 @@ void MonitorFrame::SelectEntity(std::shared_ptr<EntityInfo> const& entity) {
   if (entity) UpdateEntityStatus(entity->m_guid);
 }
 
-void MonitorFrame::UpdateEntityStatus(Guid const& guid) {
+void MonitorFrame::UpdateEntityStatus(Guid const& guid, bool qos) {
   if (!m_selectedEntity || m_selectedEntity->m_guid != guid) return;
   // Middleware threads write the record under the engine's lock; the grids
   // read it under the same lock. Nothing here waits for another thread.
   EntityReadLock lock = Monitor::GetInstance().LockEntities();
   if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(m_selectedEntity)) {
-    FillEndpointQosPage<dds_DataReaderQos, dds_SubscriptionBuiltinTopicData>(m_qosGridManager, m_readerQosPage,
-                                                                              *reader);
+    if (qos) {
+      FillEndpointQosPage<dds_DataReaderQos, dds_SubscriptionBuiltinTopicData>(m_qosGridManager, m_readerQosPage,
+                                                                                *reader);
+    }
     AssignReaderStatus(reader);
   } else if (auto writer = std::dynamic_pointer_cast<WriterInfo>(m_selectedEntity)) {
-    FillEndpointQosPage<dds_DataWriterQos, dds_PublicationBuiltinTopicData>(m_qosGridManager, m_writerQosPage,
-                                                                             *writer);
+    if (qos) {
+      FillEndpointQosPage<dds_DataWriterQos, dds_PublicationBuiltinTopicData>(m_qosGridManager, m_writerQosPage,
+                                                                               *writer);
+    }
     AssignWriterStatus(writer);
   } else if (auto participant = std::dynamic_pointer_cast<ParticipantInfo>(m_selectedEntity)) {
     m_participantQosPage->SetPropertyValue("guid", GuidToStr(participant->m_guid));

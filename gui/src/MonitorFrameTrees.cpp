@@ -496,10 +496,14 @@ bool MonitorFrame::IndexRegistry() {
 bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& changes) {
   bool treeKinds = false;
   bool selectedMarked = false;
+  unsigned selectedKinds = 0;
   const Guid selected = m_selectedEntity ? m_selectedEntity->m_guid : Guid{};
   for (const auto& change : changes) {
     if (change.kinds & (PendingChanges::kDiscovered | PendingChanges::kDisposed)) treeKinds = true;
-    if (m_selectedEntity && change.guid == selected) selectedMarked = true;
+    if (m_selectedEntity && change.guid == selected) {
+      selectedMarked = true;
+      selectedKinds |= change.kinds;
+    }
   }
   // Participant statistics may carry a new name (descriptions come that
   // way): participants are looked at whatever their mark. The registry is
@@ -573,7 +577,9 @@ bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& chang
       CloseTopicPagesWhoseTopicHasGone();
     }
   }
-  if (selectedMarked) UpdateEntityStatus(selected);
+  // An endpoint's statistics leave its QoS rows as they are (a participant's
+  // may carry a new name).
+  if (selectedMarked) UpdateEntityStatus(selected, selectedKinds != PendingChanges::kStatistics || selected.entityId == 0);
   return treeKinds;
 }
 
