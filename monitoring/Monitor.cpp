@@ -257,6 +257,12 @@ std::shared_ptr<EntityInfo> Monitor::FindEntityByGuid(Guid const& guid) const {
   return FindLocked(guid);
 }
 
+int Monitor::GetEntityDomainId(Guid const& guid) const {
+  std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
+  auto it = m_index.find(guid);
+  return it == m_index.end() ? -1 : it->second.domainId;
+}
+
 std::shared_ptr<EntityInfo> Monitor::FindLocked(Guid const& guid) const {
   auto it = m_index.find(guid);
   return it == m_index.end() ? nullptr : it->second.entity;

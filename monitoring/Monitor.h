@@ -74,6 +74,10 @@ class Monitor {
   std::vector<std::shared_ptr<EntityInfo>> GetEntityList() const;
   // The record of that Guid, or an empty pointer.
   std::shared_ptr<EntityInfo> FindEntityByGuid(Guid const& guid) const;
+  // The domain in which the record of that Guid was first seen (an
+  // endpoint's own domain, which need not be its participant's), or -1 when
+  // the registry has no such record.
+  int GetEntityDomainId(Guid const& guid) const;
   // The watched domain ids in start order (GUI thread).
   std::vector<int> GetWatchedDomainIdList() const;
   // Holds the entity lock for reading record fields; see above.

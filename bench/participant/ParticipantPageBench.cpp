@@ -2,7 +2,9 @@
 // writers and readers, the page of one participant with 100 of them.
 // Reports the time to open the page, the cost of one discovery and of one
 // statistics update as the page handles them, and the longest stall of the
-// event loop while notifications arrive from a middleware-like thread.
+// event loop while notifications arrive from a middleware-like thread. The
+// page sits in a frame of its own, so the bench drains it as the main
+// frame's timer does (every 50 ms, a slice of 30 ms).
 //
 // Run by hand (the registry is built in a started application), from the
 // source folder:
@@ -49,22 +51,37 @@ public:
 };
 
 // Ticks every millisecond while the loop runs; the longest gap between two
-// ticks is the longest time the loop did not come back.
+// ticks, the first counted from Begin, is the longest time the loop did not
+// come back.
 class StallProbe : public wxTimer {
 public:
+  // Measures from now: called before the first notification is sent, so
+  // that a loop held up from its start is seen too.
+  void Begin() {
+    m_last = Clock::now();
+    Start(1);
+  }
   void Notify() override {
     const auto now = Clock::now();
-    if (m_started) m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-    m_started = true;
+    m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
     m_last = now;
   }
   double Longest() const { return m_longest; }
 
 private:
-  bool m_started = false;
   Clock::time_point m_last;
   double m_longest = 0;
 };
+
+// The page being measured, drained by the bench as the main frame's timer
+// drains the pages of its notebook.
+ParticipantStatusPanel* g_page = nullptr;
+constexpr auto kDrainInterval = std::chrono::milliseconds(50);
+constexpr auto kDrainSlice = std::chrono::milliseconds(30);
+
+bool DrainPageSlice() {
+  return g_page != nullptr && g_page->DrainPending(Clock::now() + kDrainSlice);
+}
 
 // Runs `feed` on a thread while the event loop runs; returns the longest
 // stall and the time until the feed ended and all queued work was done.
@@ -74,22 +91,26 @@ struct LoopFigures {
 };
 LoopFigures RunLoopWhile(const std::function<void()>& feed) {
   std::atomic<bool> done{false};
-  const auto start = Clock::now();
-  std::thread worker([&] {
-    feed();
-    done = true;
-  });
   StallProbe probe;
   wxGUIEventLoop loop;
   wxTimer watch;
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (done && !wxTheApp->HasPendingEvents()) loop.Exit();
+    if (done && !wxTheApp->HasPendingEvents() && (g_page == nullptr || g_page->GetPendingCount() == 0)) loop.Exit();
   });
-  probe.Start(1);
+  wxTimer drain;
+  drain.Bind(wxEVT_TIMER, [](wxTimerEvent&) { DrainPageSlice(); });
+  const auto start = Clock::now();
+  probe.Begin();
+  std::thread worker([&] {
+    feed();
+    done = true;
+  });
+  drain.Start(static_cast<int>(kDrainInterval.count()));
   watch.Start(5);
   loop.Run();
   probe.Stop();
   watch.Stop();
+  drain.Stop();
   worker.join();
   return {probe.Longest(), Ms(start)};
 }
@@ -123,7 +144,9 @@ void Add(guitest::TestDomain& domain, const std::pair<Endpoint, bool>& e) {
 }
 
 void Drain() {
-  while (wxTheApp->HasPendingEvents()) wxTheApp->ProcessPendingEvents();
+  do {
+    while (wxTheApp->HasPendingEvents()) wxTheApp->ProcessPendingEvents();
+  } while (DrainPageSlice());
 }
 
 TEST(ParticipantPageBench, LargeDomain) {
@@ -177,6 +200,7 @@ TEST(ParticipantPageBench, LargeDomain) {
   auto* page = new BenchPage(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
   page->SetParticipantInfo(participant);
   page->SetMonitor(wxGetApp().GetMonitor());
+  g_page = page;
   frame->SendSizeEvent();
   page->m_logicalView->Refresh();
   page->m_logicalView->Update();
@@ -250,6 +274,7 @@ TEST(ParticipantPageBench, LargeDomain) {
   std::printf("loop during 500 discoveries: longest stall %.1f ms, all handled after %.0f ms\n",
               discoveryLoop.longestStallMs, discoveryLoop.totalMs);
 
+  g_page = nullptr;
   frame->Destroy();
   Drain();
   SUCCEED();

@@ -2,9 +2,11 @@
 // 10 s; the monitor (the real application object) watches the domain, opens
 // the topic page of that writer, subscribes through the page's "Subscribe"
 // button (reliable reader, no time-based filter) and shows the stream.
-// Reports the samples lost, the monitor's CPU while the stream runs, the
-// longest stall of the event loop (latency of a 1 ms ping queued from
-// another thread), and how often the page decoded and showed a sample.
+// Reports the samples lost, the monitor's whole-process CPU while the stream
+// runs (goal: under 20% of a core), the longest stall of the event loop
+// (latency of a 1 ms ping queued from another thread, measured from the
+// first capture notice; goal: none over 50 ms), and how often the page was
+// told and decoded and showed a sample.
 #include "DataCaptureManager.h"
 #include "EndpointInfo.h"
 #include "Monitor.h"
@@ -196,8 +198,11 @@ private:
                 kSeconds);
     std::printf("samples stored:        %llu\n", static_cast<unsigned long long>(stored));
     std::printf("samples lost:          %llu\n", static_cast<unsigned long long>(sent > stored ? sent - stored : 0));
-    std::printf("monitor CPU:           %.2f s in %.2f s (%.1f%% of one core)\n", cpu, wall, 100.0 * cpu / wall);
-    std::printf("longest loop stall:    %.1f ms (1 ms ping from another thread)\n", m_longestStallMs.load());
+    std::printf("monitor CPU:           %.2f s in %.2f s (%.1f%% of one core, whole process; goal under 20%%)\n", cpu,
+                wall, 100.0 * cpu / wall);
+    std::printf("longest loop stall:    %.1f ms (1 ms ping from another thread, from the first notice; goal none "
+                "over 50 ms)\n",
+                m_longestStallMs.load());
     std::printf("capture notices:       %d\n", m_notices);
     std::printf("page displays:         %d (longest %.2f ms)\n", m_page->displays, m_page->longestDisplayMs);
     std::printf("last sequence number:  %s\n", static_cast<const char*>(m_page->SequenceText().utf8_str()));

@@ -54,6 +54,8 @@ bool ParticipantStatusPanelBase::Create(wxWindow* parent, wxWindowID id, const w
                                  wxDATAVIEW_COL_RESIZABLE);
   m_entityList->AppendTextColumn("status", wxDATAVIEW_CELL_INERT, -1, wxALIGN_LEFT,
                                  wxDATAVIEW_COL_RESIZABLE);
+  // Short enough that the options below it stay whole on a short page.
+  m_entityList->SetMinSize(wxSize(-1, 60));
   entitiesSizer->Add(m_entityList, 1, wxEXPAND | wxALL, 6);
 
   wxBoxSizer* optionSizer = new wxBoxSizer(wxHORIZONTAL);

@@ -4,11 +4,19 @@
 #include "EntityReadLock.h"
 #include "GraphicalView.h"
 #include "GraphicalViewEvent.h"
+#include "GuidClientData.h"
 #include "Monitor.h"
 #include "ParticipantInfo.h"
 #include "ReaderInfo.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
+
+namespace {
+
+// Changes applied between two looks at the clock.
+constexpr size_t kSliceSize = 32;
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(DomainStatusPanel, DomainStatusPanelUi)
 wxEND_EVENT_TABLE()
@@ -16,6 +24,9 @@ wxEND_EVENT_TABLE()
 DomainStatusPanel::DomainStatusPanel(wxWindow* parent, wxWindowID id, int domainId)
     : DomainStatusPanelUi(parent, id), m_domainId(domainId) {
   Monitor& monitor = wxGetApp().GetMonitor();
+  // Subscribed first: an entity discovered while the registry is read is
+  // marked, and the drain finds its node already there or adds it.
+  monitor.Subscribe(this);
   for (const std::shared_ptr<EntityInfo>& entity : monitor.GetEntityList()) {
     if (!entity->m_guid.IsUserDefined()) continue;
     // The disposed flag and the domain are written by middleware threads.
@@ -23,13 +34,14 @@ DomainStatusPanel::DomainStatusPanel(wxWindow* parent, wxWindowID id, int domain
     if (entity->m_disposed) continue;
     if (auto participant = std::dynamic_pointer_cast<ParticipantInfo>(entity)) {
       if (participant->m_domainId == m_domainId) AddParticipant(participant);
+    } else if (monitor.GetEntityDomainId(entity->m_guid) != m_domainId) {
+      continue;  // an endpoint is drawn on the page of its own domain only
     } else if (auto writer = std::dynamic_pointer_cast<WriterInfo>(entity)) {
       AddEntity(writer, true);
     } else if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(entity)) {
       AddEntity(reader, false);
     }
   }
-  monitor.Subscribe(this);
   Bind(wxEVT_GRAPHICAL_VIEW_SELECTION_CHANGED, &DomainStatusPanel::OnLogicalViewSelectionChanged, this);
 }
 
@@ -43,38 +55,79 @@ DomainStatusPanel::~DomainStatusPanel() {
 void DomainStatusPanel::OnParticipantDiscovered(const Guid& guid) {
   auto participant = std::dynamic_pointer_cast<ParticipantInfo>(wxGetApp().GetMonitor().FindEntityByGuid(guid));
   if (!participant || participant->m_domainId != m_domainId) return;
-  CallAfter([this, participant] { AddParticipant(participant); });
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
-void DomainStatusPanel::OnEndpointDiscovered(const Guid& guid, bool isWriter) {
+void DomainStatusPanel::OnEndpointDiscovered(const Guid& guid) {
   if (!guid.IsUserDefined()) return;
-  auto endpoint = std::dynamic_pointer_cast<EndpointInfo>(wxGetApp().GetMonitor().FindEntityByGuid(guid));
-  if (!endpoint) return;
-  CallAfter([this, endpoint, isWriter] { AddEntity(endpoint, isWriter); });
+  if (wxGetApp().GetMonitor().GetEntityDomainId(guid) != m_domainId) return;
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
-void DomainStatusPanel::OnDataWriterDiscovered(const Guid& guid) { OnEndpointDiscovered(guid, true); }
-
-void DomainStatusPanel::OnDataReaderDiscovered(const Guid& guid) { OnEndpointDiscovered(guid, false); }
-
-void DomainStatusPanel::OnParticipantDisposed(const Guid& guid) {
-  CallAfter([this, guid] { RemoveParticipant(guid); });
-}
-
-void DomainStatusPanel::OnDataReaderDisposed(const Guid& guid) {
+void DomainStatusPanel::OnEndpointDisposed(const Guid& guid) {
   if (!guid.IsUserDefined()) return;
-  CallAfter([this, guid] { RemoveEntity(guid); });
+  m_pending.Mark(guid, PendingChanges::kDisposed);
 }
 
-void DomainStatusPanel::OnDataWriterDisposed(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  CallAfter([this, guid] { RemoveEntity(guid); });
+void DomainStatusPanel::OnDataWriterDiscovered(const Guid& guid) { OnEndpointDiscovered(guid); }
+
+void DomainStatusPanel::OnDataReaderDiscovered(const Guid& guid) { OnEndpointDiscovered(guid); }
+
+void DomainStatusPanel::OnParticipantDisposed(const Guid& guid) { m_pending.Mark(guid, PendingChanges::kDisposed); }
+
+void DomainStatusPanel::OnDataReaderDisposed(const Guid& guid) { OnEndpointDisposed(guid); }
+
+void DomainStatusPanel::OnDataWriterDisposed(const Guid& guid) { OnEndpointDisposed(guid); }
+
+bool DomainStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
+  bool more = true;
+  while (more) {
+    more = m_pending.Take(kSliceSize, m_slice);
+    for (const PendingChanges::Change& change : m_slice) Apply(change);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return more;
+}
+
+// Whatever the marks say, the record decides: a live one is on the graph, a
+// disposed or vanished one is not.
+void DomainStatusPanel::Apply(const PendingChanges::Change& change) {
+  Monitor& monitor = wxGetApp().GetMonitor();
+  const std::shared_ptr<EntityInfo> entity = monitor.FindEntityByGuid(change.guid);
+  const bool isParticipant = change.guid.entityId == 0;
+  bool live = false;
+  if (entity) {
+    EntityReadLock lock = monitor.LockEntities();
+    live = !entity->m_disposed;
+    // A disposal mark may be of another domain's entity, which may be back.
+    if (auto* participant = dynamic_cast<const ParticipantInfo*>(entity.get())) {
+      if (participant->m_domainId != m_domainId) return;
+    } else if (monitor.GetEntityDomainId(change.guid) != m_domainId) {
+      return;
+    }
+  }
+  if (!live) {
+    if (isParticipant) {
+      RemoveParticipant(change.guid);
+    } else {
+      RemoveEntity(change.guid);
+    }
+    return;
+  }
+  if (auto participant = std::dynamic_pointer_cast<ParticipantInfo>(entity)) {
+    AddParticipant(participant);
+  } else if (auto writer = std::dynamic_pointer_cast<WriterInfo>(entity)) {
+    AddEntity(writer, true);
+  } else if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(entity)) {
+    AddEntity(reader, false);
+  }
 }
 
 void DomainStatusPanel::OnLogicalViewSelectionChanged(GraphicalViewEvent& event) {
   const GraphicalViewNode node = event.GetSelection();
   if (!node.IsOk()) return;
-  const auto* entity = static_cast<const EntityInfo*>(m_graphicalView->GetNodeItemData(node));
-  if (!entity) return;
-  wxGetApp().ShowEntity(entity->m_guid);
+  // The node holds its entity's Guid; the record is looked up by it.
+  const auto* data = dynamic_cast<const GuidClientData*>(m_graphicalView->GetNodeClientData(node));
+  if (data == nullptr) return;
+  wxGetApp().ShowEntity(data->m_guid);
 }

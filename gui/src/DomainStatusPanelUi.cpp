@@ -6,10 +6,12 @@
 #include "EntityReadLock.h"
 #include "GenerateTopicKey.h"
 #include "GraphicalView.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
+#include "Utf8Text.h"
 
 DomainStatusPanelUi::DomainStatusPanelUi(wxWindow* parent, int id) {
   Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -46,7 +48,8 @@ void DomainStatusPanelUi::AddParticipant(const std::shared_ptr<ParticipantInfo>&
     }
   }
   const GraphicalViewNode node = m_graphicalView->AddNode("DP[" + displayName + "]", 0);
-  m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(participant.get()));
+  // Nodes keep the Guid, never the record, which goes with its domain.
+  m_graphicalView->SetNodeClientData(node, new GuidClientData(participant->m_guid));
   m_nodes.emplace(participant->m_guid, node);
 }
 
@@ -72,7 +75,7 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   std::snprintf(label, sizeof label, isWriter ? "DW[%08X]" : "DR[%08X]", static_cast<unsigned>(guid.entityId));
   const GraphicalViewNode node = m_graphicalView->AddNode(wxString::FromAscii(label), 0, parent->second);
   if (!node.IsOk()) return;
-  m_graphicalView->SetNodeItemData(node, static_cast<EntityInfo*>(endpoint.get()));
+  m_graphicalView->SetNodeClientData(node, new GuidClientData(guid));
   m_nodes.emplace(guid, node);
   m_endpointsOfParticipant[participantGuid].insert(guid);
   m_participantOfEndpoint.emplace(guid, participantGuid);
@@ -82,7 +85,7 @@ void DomainStatusPanelUi::AddEntity(const std::shared_ptr<EndpointInfo>& endpoin
   GraphicalViewTopic& box = std::get<0>(entry);
   if (!box.IsOk()) {
     // Names are UTF-8 from the middleware; invalid text shows as empty.
-    box = m_graphicalView->AddTopic(wxString::FromUTF8(topicName) + "\n" + wxString::FromUTF8(typeName));
+    box = m_graphicalView->AddTopic(Utf8Text(topicName) + "\n" + Utf8Text(typeName));
   }
   m_topicKeys.emplace(guid, key);
   ++std::get<1>(entry);

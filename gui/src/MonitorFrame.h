@@ -8,12 +8,19 @@
 #include "CaptureStorageId.h"
 #include "Guid.h"
 #include "IpAddress.h"
+#include "PendingChanges.h"
 
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class CapturedData;
@@ -30,6 +37,9 @@ enum {
 
 class MonitorFrame : public MonitorFrameBase {
 public:
+  // A topic of the topic tree: domain id, topic name, type name (UTF-8).
+  using TopicEntry = std::tuple<int, std::string, std::string>;
+
   MonitorFrame(wxWindow* parent, wxWindowID id, const wxString& title);
   ~MonitorFrame() override;
 
@@ -42,8 +52,21 @@ public:
   // Brings the frame up to date with a snapshot of the engine: the topic
   // set, the pages whose subject has gone (closed) and the three trees
   // (rebuilt in place). `domainIds` are the watched domains, `entities` the
-  // registry; both taken just before the call. GUI thread only.
+  // registry; both taken just before the call. GUI thread only. The full
+  // rebuild: after it the drain applies changes item by item.
   void SetEntityList(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
+
+  // The marks the drain timer applies to the trees and the grids (the
+  // application's); none by default.
+  void SetChangeSource(PendingChanges* source) { m_changeSource = source; }
+  // One tick of the drain (the timer calls it about every 50 ms): the marks
+  // of the change source into the trees and the grids, then DrainPending of
+  // every open page that is a DrainTarget, within a bounded slice; closed
+  // pages are destroyed when no handler can be running any more. True when
+  // work is left for the next tick.
+  bool DrainTick();
+  // How many ticks applied discoveries or disposals to the trees.
+  int GetTreeUpdateCount() const { return m_treeUpdateCount; }
 
   // Selects the page of the domain, or opens it.
   void ShowDomainPage(int domainId);
@@ -73,10 +96,17 @@ protected:
   // events, and scrolls it into view. No such item: nothing changes.
   static void SetFocused(wxTreeCtrl* tree, const Guid& guid);
 
-  // Removes a page from the notebook at once and destroys it later, when no
-  // handler of the page can be running any more. A page that is no longer
-  // in the notebook is left alone.
+  // Removes a page from the notebook at once and destroys it later, from a
+  // drain tick whose timer handler the frame's own loop level calls
+  // directly (no other handler or queued work below it on the stack), so
+  // no handler of the page can be running. A page that is no longer in the
+  // notebook is left alone.
   void ClosePage(wxWindow* page);
+
+  // Applies marks to the trees (item by item) and the grids; true when any
+  // discovery or disposal was among them (QoS changes and statistics are
+  // applied too, but do not count).
+  bool ApplyChanges(const std::vector<PendingChanges::Change>& changes);
   // Closes every page of the tab group that holds `page`; nothing when that
   // page has left the notebook.
   void ClosePagesOfTabGroup(wxWindow* page);
@@ -111,6 +141,54 @@ protected:
   std::vector<std::tuple<int, std::string, std::string>> m_topicSet;
 
 private:
+  // What the trees show of one participant, and its items.
+  struct ParticipantState {
+    size_t order = 0;  // its place in the registry
+    int domainId = -1;
+    uint32_t ipKey = 0;  // little-endian value of its address
+    bool disposed = false;
+    uint64_t userDataHash = 0;
+    wxString label;
+    wxTreeItemId byDomain;
+    wxTreeItemId byIp;
+  };
+  // An item group under a tree's hidden root; children by registry order.
+  struct ItemGroup {
+    wxTreeItemId item;
+    std::map<size_t, wxTreeItemId> children;
+    size_t members = 0;  // address groups: participants with the address, hidden ones too
+  };
+  // A topic: the registry places of the endpoints that use it; its place in
+  // the topic tree is the first of them.
+  struct TopicState {
+    std::set<size_t> orders;
+    wxTreeItemId item;
+  };
+  struct EndpointState {
+    bool disposed = false;
+    bool counted = false;
+    TopicEntry topic;
+    size_t order = 0;
+  };
+
+  void OnDrainTimer(wxTimerEvent& event);
+  void DestroyClosedPages();
+  // Rebuilds the item index of the trees after a full rebuild.
+  void ResetTreeIndex(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
+  // Registry places of records added since the last look; false when the
+  // registry shrank (a full rebuild is due).
+  bool IndexRegistry();
+  void ApplyParticipant(const Guid& guid, ParticipantState next);
+  void ApplyEndpoint(const Guid& guid, const EndpointState& next);
+  void InsertTopicItem(const TopicEntry& topic, TopicState& state);
+  void RemoveTopicItem(TopicState& state);
+  void UpdateTopicSetFromIndex();
+  // The engine announces nothing when a disposed entity comes back or a
+  // participant is renamed by discovery: the drain looks for such records
+  // now and then, when no marks wait, and applies them like marked ones.
+  void ReconcileQuietChanges();
+  void CloseTopicPagesWhoseTopicHasGone();
+
   enum class StatusKind { Participant, Writer, Reader };
   void SetStatusVisibility(StatusKind kind);
   void UpdateTopicSet(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
@@ -124,6 +202,31 @@ private:
   void RefreshTopicTree(const std::vector<int>& domainIds);
   // Rebuilds the trees from the engine, as after a change of what they show.
   void RefreshFromMonitor();
+
+  PendingChanges* m_changeSource = nullptr;
+  wxTimer m_drainTimer;
+  int m_treeUpdateCount = 0;
+  // Closed pages waiting for their destruction, and the handler depth of
+  // the drain timer's handler when nothing is below it.
+  std::vector<wxWeakRef<wxWindow>> m_closedPages;
+  int m_outermostDepth = 1;
+  std::vector<PendingChanges::Change> m_batch;
+
+  // The item index of the trees, kept by the drain.
+  std::vector<int> m_domainIds;
+  std::unordered_map<Guid, size_t> m_registryOrder;
+  size_t m_registryIndexed = 0;
+  bool m_fullRebuildDue = false;
+  std::unordered_map<Guid, ParticipantState> m_participants;
+  std::map<int, ItemGroup> m_domainGroups;
+  std::map<uint32_t, ItemGroup> m_ipGroups;
+  std::map<int, ItemGroup> m_topicGroups;
+  std::map<TopicEntry, TopicState> m_topics;
+  std::unordered_map<Guid, EndpointState> m_endpoints;
+  // Endpoints whose participant is not in the registry yet, by participant.
+  std::unordered_map<Guid, std::vector<Guid>> m_waitingEndpoints;
+  bool m_topicSetStale = false;
+  int m_ticksSinceReconcile = 0;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -4,11 +4,13 @@
 #include "GenerateTopicKey.h"
 #include "GraphicalView.h"
 #include "GraphicalViewEvent.h"
+#include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
 #include "ReaderInfo.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
 
@@ -23,14 +25,12 @@ const unsigned int STATUS_COLUMN = 14;
 
 // Copies what the page reads of an endpoint record; false when the entity
 // is not a writer or a reader. The caller holds the entity lock.
-bool ReadEndpointLocked(const std::shared_ptr<EntityInfo>& entity, Guid* guid, Guid* participantGuid,
-                        EndpointInfo** record, bool* writer, bool* disposed, std::string* topicName,
-                        std::string* typeName) {
+bool ReadEndpointLocked(const std::shared_ptr<EntityInfo>& entity, Guid* guid, Guid* participantGuid, bool* writer,
+                        bool* disposed, std::string* topicName, std::string* typeName) {
   auto* endpoint = dynamic_cast<EndpointInfo*>(entity.get());
   if (endpoint == nullptr) return false;
   *guid = endpoint->m_guid;
   *participantGuid = endpoint->m_participantGuid;
-  *record = endpoint;
   *writer = dynamic_cast<WriterInfo*>(endpoint) != nullptr;
   *disposed = endpoint->m_disposed;
   *topicName = endpoint->GetTopicName();
@@ -76,8 +76,8 @@ wxVector<wxVariant> RowCells(const RowFacts& row, bool total, bool zeroStats) {
   cells.reserve(COLUMN_COUNT);
   cells.push_back(wxString(row.writer ? "Writer" : "Reader"));
   cells.push_back(wxString::Format("%08X", row.guid.entityId));
-  cells.push_back(wxString::FromUTF8(row.topicName.data(), row.topicName.size()));
-  cells.push_back(wxString::FromUTF8(row.typeName.data(), row.typeName.size()));
+  cells.push_back(Utf8Text(row.topicName));
+  cells.push_back(Utf8Text(row.typeName));
   if (zeroStats) {
     for (int i = 0; i < 10; ++i) cells.push_back(wxString("0"));
   } else {
@@ -127,7 +127,8 @@ bool ParticipantStatusPanel::Create(wxWindow* parent, wxWindowID id, const wxPoi
 
 void ParticipantStatusPanel::SetParticipantInfo(const std::shared_ptr<ParticipantInfo>& participant) {
   m_participantInfo = participant;
-  m_logicalView->SetNodeItemData(m_rootNode, participant.get());
+  // Nodes keep Guids, never record pointers.
+  m_logicalView->SetNodeClientData(m_rootNode, participant ? new GuidClientData(participant->m_guid) : nullptr);
   if (m_monitor != nullptr) RefreshUi();
 }
 
@@ -154,11 +155,13 @@ void ParticipantStatusPanel::SetMonitor(Monitor& monitor) {
     for (const auto& entity : entities) {
       if (!entity || IsOwnParticipant(entity->m_guid) || !entity->m_guid.IsUserDefined()) continue;
       EndpointFacts e;
-      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed,
+      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed,
                               &e.topicName, &e.typeName)) {
         continue;
       }
       if (e.disposed || e.participantGuid != m_participantInfo->m_guid) continue;
+      // Drawn only on the page of its own domain.
+      if (m_monitor->GetEntityDomainId(e.guid) != m_participantInfo->m_domainId) continue;
       locals.push_back(std::move(e));
     }
   }
@@ -177,12 +180,10 @@ void ParticipantStatusPanel::PlaceLocalEndpoint(const EndpointFacts& endpoint, c
   auto& entry = m_topics[GenerateTopicKey(endpoint.topicName, endpoint.typeName)];
   entry.second += 1;
   if (!entry.first.IsOk()) {
-    entry.first = m_logicalView->AddTopic(
-        wxString::FromUTF8(endpoint.topicName.data(), endpoint.topicName.size()) + "\n" +
-        wxString::FromUTF8(endpoint.typeName.data(), endpoint.typeName.size()));
+    entry.first = m_logicalView->AddTopic(Utf8Text(endpoint.topicName) + "\n" + Utf8Text(endpoint.typeName));
   }
   const GraphicalViewNode node = m_logicalView->AddNode(label, 0, m_rootNode);
-  m_logicalView->SetNodeItemData(node, endpoint.record);
+  m_logicalView->SetNodeClientData(node, new GuidClientData(endpoint.guid));
   if (endpoint.writer) {
     m_logicalView->AddTopicOut(node, entry.first);
   } else {
@@ -195,25 +196,28 @@ ParticipantStatusPanel::RemotePlacement ParticipantStatusPanel::ResolveRemoteLoc
                                                                                     int32_t domainId) const {
   RemotePlacement placement;
   placement.endpoint = endpoint;
+  // Drawn only when the endpoint and its participant are of the page's
+  // domain.
+  if (m_monitor->GetEntityDomainId(endpoint.guid) != domainId) return placement;
   auto owner = std::dynamic_pointer_cast<ParticipantInfo>(m_monitor->FindEntityByGuid(endpoint.participantGuid));
-  if (owner && owner->m_domainId == domainId) placement.owner = owner.get();
+  placement.ownerKnown = owner && owner->m_domainId == domainId;
   return placement;
 }
 
 void ParticipantStatusPanel::PlaceRemoteEndpoint(const RemotePlacement& placement, const wxString& label,
                                                  const GraphicalViewTopic& topic) {
-  if (placement.owner == nullptr) return;
+  if (!placement.ownerKnown) return;
   const Guid& ownerGuid = placement.endpoint.participantGuid;
   auto it = m_nodes.find(ownerGuid);
   if (it == m_nodes.end()) {
     auto name = m_dpNames.find(ownerGuid);
     const wxString display = name != m_dpNames.end() ? name->second : GuidPrefixToStr(ownerGuid);
     const GraphicalViewNode ownerNode = m_logicalView->AddNode("DP[" + display + "]", wxRIGHT);
-    m_logicalView->SetNodeItemData(ownerNode, placement.owner);
+    m_logicalView->SetNodeClientData(ownerNode, new GuidClientData(ownerGuid));
     it = m_nodes.emplace(ownerGuid, ownerNode).first;
   }
   const GraphicalViewNode node = m_logicalView->AddNode(label, 0, it->second);
-  m_logicalView->SetNodeItemData(node, placement.endpoint.record);
+  m_logicalView->SetNodeClientData(node, new GuidClientData(placement.endpoint.guid));
   if (placement.endpoint.writer) {
     m_logicalView->AddTopicOut(node, topic);
   } else {
@@ -234,13 +238,17 @@ void ParticipantStatusPanel::AddEntityToLogicalView(const Guid& guid, bool write
   RemotePlacement remote;
   {
     auto lock = m_monitor->LockEntities();
-    if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed, &e.topicName,
+    if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed, &e.topicName,
                             &e.typeName)) {
       return;
     }
     if (e.disposed) return;
     e.writer = writer;
-    if (e.participantGuid != m_participantInfo->m_guid) remote = ResolveRemoteLocked(e, m_participantInfo->m_domainId);
+    if (e.participantGuid != m_participantInfo->m_guid) {
+      remote = ResolveRemoteLocked(e, m_participantInfo->m_domainId);
+    } else if (m_monitor->GetEntityDomainId(guid) != m_participantInfo->m_domainId) {
+      return;  // drawn only on the page of its own domain
+    }
   }
 
   const wxString label = EndpointLabel(writer, guid);
@@ -265,7 +273,7 @@ void ParticipantStatusPanel::CollectRemoteEntityInfo(const std::string& topicNam
     for (const auto& entity : entities) {
       if (!entity || IsOwnParticipant(entity->m_guid) || !entity->m_guid.IsUserDefined()) continue;
       EndpointFacts e;
-      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed,
+      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed,
                               &e.topicName, &e.typeName)) {
         continue;
       }
@@ -285,7 +293,7 @@ void ParticipantStatusPanel::RemoveEntityToLogicalView(const Guid& guid) {
   EndpointFacts e;
   {
     auto lock = m_monitor->LockEntities();
-    if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed, &e.topicName,
+    if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed, &e.topicName,
                             &e.typeName)) {
       return;
     }
@@ -322,7 +330,7 @@ void ParticipantStatusPanel::RemoveRemoteEntityNode(const std::string& topicName
     for (const auto& entity : entities) {
       if (!entity || IsOwnParticipant(entity->m_guid) || !entity->m_guid.IsUserDefined()) continue;
       EndpointFacts e;
-      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed,
+      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed,
                               &e.topicName, &e.typeName)) {
         continue;
       }
@@ -379,7 +387,7 @@ void ParticipantStatusPanel::UpdateRemoteEntityInfo() {
         continue;
       }
       EndpointFacts e;
-      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.record, &e.writer, &e.disposed,
+      if (!ReadEndpointLocked(entity, &e.guid, &e.participantGuid, &e.writer, &e.disposed,
                               &e.topicName, &e.typeName)) {
         continue;
       }
@@ -411,19 +419,11 @@ void ParticipantStatusPanel::SetDpName(const Guid& guid, const wxString& name) {
 
 void ParticipantStatusPanel::OnLogicalViewSelectionChanged(GraphicalViewEvent& event) {
   const GraphicalViewNode selection = event.GetSelection();
-  if (m_logicalView->GetNodeItemData(selection) == nullptr) return;
-  // The node's entity by the page's own bookkeeping; the record behind the
-  // item data is not read.
-  if (selection == m_rootNode) {
-    if (m_participantInfo) wxGetApp().ShowEntity(m_participantInfo->m_guid);
-    return;
-  }
-  for (const auto& entry : m_nodes) {
-    if (entry.second == selection) {
-      wxGetApp().ShowEntity(entry.first);
-      return;
-    }
-  }
+  if (!selection.IsOk()) return;
+  // The node's Guid; the entity is looked up by it.
+  const auto* data = dynamic_cast<const GuidClientData*>(m_logicalView->GetNodeClientData(selection));
+  if (data == nullptr) return;
+  wxGetApp().ShowEntity(data->m_guid);
 }
 
 // ---------------------------------------------------------------------------
@@ -452,8 +452,7 @@ void ParticipantStatusPanel::RefreshUi() {
       if (!showBuiltin && !entity->m_guid.IsUserDefined()) continue;
       RowFacts row;
       Guid participantGuid;
-      EndpointInfo* record = nullptr;
-      if (!ReadEndpointLocked(entity, &row.guid, &participantGuid, &record, &row.writer, &row.disposed,
+      if (!ReadEndpointLocked(entity, &row.guid, &participantGuid, &row.writer, &row.disposed,
                               &row.topicName, &row.typeName)) {
         continue;
       }
@@ -487,8 +486,7 @@ void ParticipantStatusPanel::UpdateEntityListRow(const Guid& guid) {
     if (!showDisposed && entity->m_disposed) return;
     if (!showBuiltin && !guid.IsUserDefined()) return;
     Guid participantGuid;
-    EndpointInfo* record = nullptr;
-    if (!ReadEndpointLocked(entity, &row.guid, &participantGuid, &record, &row.writer, &row.disposed,
+    if (!ReadEndpointLocked(entity, &row.guid, &participantGuid, &row.writer, &row.disposed,
                             &row.topicName, &row.typeName)) {
       return;
     }
@@ -537,54 +535,74 @@ void ParticipantStatusPanel::OnEntityListItemActivated(wxDataViewEvent& event) {
 }
 
 // ---------------------------------------------------------------------------
+// The drain (GUI thread)
+
+bool ParticipantStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
+  constexpr size_t kSliceSize = 32;
+  bool more = true;
+  while (more) {
+    more = m_pending.Take(kSliceSize, m_slice);
+    for (const PendingChanges::Change& change : m_slice) Apply(change);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return more;
+}
+
+void ParticipantStatusPanel::Apply(const PendingChanges::Change& change) {
+  if (!m_participantInfo || m_monitor == nullptr) return;
+  const Guid& guid = change.guid;
+  if (guid.entityId == 0) {
+    // A participant: its display name.
+    wxString ns, name;
+    {
+      auto lock = m_monitor->LockEntities();
+      auto participant = std::dynamic_pointer_cast<ParticipantInfo>(m_monitor->FindEntityByGuid(guid));
+      if (!participant || participant->m_domainId != m_participantInfo->m_domainId) return;
+      if (!GetUserDataToName(participant->GetQos().user_data, &ns, &name)) return;
+    }
+    SetDpName(guid, wxString::Format("/%s/%s", ns, name));
+    return;
+  }
+  bool writer = false;
+  {
+    auto entity = m_monitor->FindEntityByGuid(guid);
+    if (!entity) return;
+    writer = dynamic_cast<const WriterInfo*>(entity.get()) != nullptr;
+  }
+  if ((change.kinds & (PendingChanges::kDiscovered | PendingChanges::kStatistics)) != 0) UpdateEntityListRow(guid);
+  if ((change.kinds & PendingChanges::kDiscovered) != 0) AddEntityToLogicalView(guid, writer);
+  if ((change.kinds & PendingChanges::kDisposed) != 0) DisposeEntity(guid);
+}
+
+// ---------------------------------------------------------------------------
 // Watcher operations (middleware threads)
+
+void ParticipantStatusPanel::MarkChange(const Guid& guid, uint8_t kinds) {
+  if (!IsMainLoopRunning()) return;
+  m_pending.Mark(guid, kinds);
+}
 
 void ParticipantStatusPanel::OnParticipantDiscovered(const Guid& guid) {
   if (!m_participantInfo) return;
   Monitor& monitor = wxGetApp().GetMonitor();
-  wxString ns, name;
   {
     auto lock = monitor.LockEntities();
     auto participant = std::dynamic_pointer_cast<ParticipantInfo>(monitor.FindEntityByGuid(guid));
     if (!participant || participant->m_domainId != m_participantInfo->m_domainId) return;
+    wxString ns, name;
     if (!GetUserDataToName(participant->GetQos().user_data, &ns, &name)) return;
   }
-  const wxString display = wxString::Format("/%s/%s", ns, name);
-  CallAfter([this, guid, display] { SetDpName(guid, display); });
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
-void ParticipantStatusPanel::OnDataWriterDiscovered(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] {
-    UpdateEntityListRow(guid);
-    AddEntityToLogicalView(guid, true);
-  });
-}
+void ParticipantStatusPanel::OnDataWriterDiscovered(const Guid& guid) { MarkChange(guid, PendingChanges::kDiscovered); }
 
-void ParticipantStatusPanel::OnDataReaderDiscovered(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] {
-    UpdateEntityListRow(guid);
-    AddEntityToLogicalView(guid, false);
-  });
-}
+void ParticipantStatusPanel::OnDataReaderDiscovered(const Guid& guid) { MarkChange(guid, PendingChanges::kDiscovered); }
 
-void ParticipantStatusPanel::OnDataWriterStatUpdated(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] { UpdateEntityListRow(guid); });
-}
+void ParticipantStatusPanel::OnDataWriterStatUpdated(const Guid& guid) { MarkChange(guid, PendingChanges::kStatistics); }
 
-void ParticipantStatusPanel::OnDataReaderStatUpdated(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] { UpdateEntityListRow(guid); });
-}
+void ParticipantStatusPanel::OnDataReaderStatUpdated(const Guid& guid) { MarkChange(guid, PendingChanges::kStatistics); }
 
-void ParticipantStatusPanel::OnDataReaderDisposed(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] { DisposeEntity(guid); });
-}
+void ParticipantStatusPanel::OnDataReaderDisposed(const Guid& guid) { MarkChange(guid, PendingChanges::kDisposed); }
 
-void ParticipantStatusPanel::OnDataWriterDisposed(const Guid& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter([this, guid] { DisposeEntity(guid); });
-}
+void ParticipantStatusPanel::OnDataWriterDisposed(const Guid& guid) { MarkChange(guid, PendingChanges::kDisposed); }

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "AnyMonitorWatcher.h"
+#include "DrainTarget.h"
 #include "GraphicalViewNode.h"
 #include "GraphicalViewTopic.h"
 #include "Guid.h"
 #include "ParticipantStatusPanelBase.h"
+#include "PendingChanges.h"
 
 #include <wx/dataview.h>
 #include <wx/string.h>
@@ -27,7 +29,7 @@ class GraphicalViewEvent;
 class Monitor;
 class ParticipantInfo;
 
-class ParticipantStatusPanel : public ParticipantStatusPanelBase, public AnyMonitorWatcher {
+class ParticipantStatusPanel : public ParticipantStatusPanelBase, public AnyMonitorWatcher, public DrainTarget {
 public:
   ParticipantStatusPanel();
   ParticipantStatusPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -46,8 +48,8 @@ public:
   void SetMonitor(Monitor& monitor);
   const std::shared_ptr<ParticipantInfo>& GetParticipantInfo() const { return m_participantInfo; }
 
-  // Watcher operations (middleware threads): they hand the Guid to the GUI
-  // thread, where the work looks the entity up again.
+  // Watcher operations (middleware threads): they mark the Guid as changed
+  // (while the main loop runs); DrainPending looks the entity up again.
   void OnParticipantDiscovered(const Guid& guid) override;
   void OnDataWriterDiscovered(const Guid& guid) override;
   void OnDataReaderDiscovered(const Guid& guid) override;
@@ -56,13 +58,18 @@ public:
   void OnDataReaderDisposed(const Guid& guid) override;
   void OnDataWriterDisposed(const Guid& guid) override;
 
+  // Applies the marked changes until `deadline` (GUI thread, the main
+  // frame's drain).
+  bool DrainPending(std::chrono::steady_clock::time_point deadline) override;
+  size_t GetPendingCount() const { return m_pending.Size(); }
+
 protected:
   // What the page reads of an endpoint record, copied under the engine's
   // entity lock.
   struct EndpointFacts {
     Guid guid;
     Guid participantGuid;
-    EndpointInfo* record = nullptr;
+    int domainId = -1;  // the endpoint's own domain
     bool writer = false;
     bool disposed = false;
     std::string topicName;
@@ -72,7 +79,7 @@ protected:
   // knows it.
   struct RemotePlacement {
     EndpointFacts endpoint;
-    ParticipantInfo* owner = nullptr;  // null: unknown, not a participant, or of another domain
+    bool ownerKnown = false;  // false: unknown, not a participant, or of another domain
   };
 
   // The entity list.
@@ -100,6 +107,13 @@ protected:
   void OnLogicalViewSelectionChanged(GraphicalViewEvent& event);
   void OnCheckOptionChanged(wxCommandEvent& event);
   void OnEntityListItemActivated(wxDataViewEvent& event);
+  // Brings the page to the registry's state of one entity.
+  void Apply(const PendingChanges::Change& change);
+  // Marks a change while the main loop runs.
+  void MarkChange(const Guid& guid, uint8_t kinds);
+
+  PendingChanges m_pending;
+  std::vector<PendingChanges::Change> m_slice;
 
   std::shared_ptr<ParticipantInfo> m_participantInfo;
   Monitor* m_monitor = nullptr;

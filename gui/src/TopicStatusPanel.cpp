@@ -13,6 +13,7 @@
 #include "ParticipantNamesAndStatisticsTexts.h"
 #include "ReaderInfo.h"
 #include "TopicSubscriptionDialog.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 #include "WriterInfo.h"
 
@@ -28,9 +29,6 @@ namespace {
 const char* const CAPTION = "VaduzEDI Monitor";
 const char* const NO_TYPE_INFORMATION = "Can not subscribe because there is no type information";
 const char* const START_FAILED = "Subscription failed due to a data reader creation error";
-
-// Middleware text as the page shows it: UTF-8, and empty when it is not.
-wxString FromMiddlewareText(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 // The text sink of the sample dump: appends each piece.
 int AppendDumpText(void* context, const char* text, int) {
@@ -55,6 +53,10 @@ TopicStatusPanel::TopicStatusPanel(wxWindow* parent, int id, int domainId, const
       m_topicName(topicName),
       m_typeName(typeName),
       m_monitor(&wxGetApp().GetMonitor()) {
+  // Subscribed first: an endpoint discovered while the registry is read is
+  // marked, and the drain finds it placed already or places it.
+  m_monitor->Subscribe(static_cast<AnyMonitorWatcher*>(this));
+
   // What the snapshot holds, in its order: endpoints of the topic and the
   // names of named participants. Record fields are read under the entity
   // lock, the page is filled after it is released.
@@ -93,8 +95,6 @@ TopicStatusPanel::TopicStatusPanel(wxWindow* parent, int id, int domainId, const
       SetDpName(step.participant, step.name);
   }
 
-  m_monitor->Subscribe(static_cast<AnyMonitorWatcher*>(this));
-
   Bind(wxEVT_GRAPHICAL_VIEW_SELECTION_CHANGED, &TopicStatusPanel::OnLogicalViewSelectionChanged, this);
   Bind(wxEVT_SUBSCRIBE_UPDATED, &TopicStatusPanel::OnSubscribeUpdated, this);
   Bind(wxEVT_SUBSCRIBE_STOPPED, &TopicStatusPanel::OnSubscribeStopped, this);
@@ -117,8 +117,11 @@ void TopicStatusPanel::SetSubscribeMode(bool subscribed) {
 
 bool TopicStatusPanel::IsPageEndpoint(const std::shared_ptr<EndpointInfo>& endpoint) const {
   if (!endpoint->m_guid.IsUserDefined()) return false;
-  if (FromMiddlewareText(endpoint->GetTopicName()) != m_topicName) return false;
-  if (FromMiddlewareText(endpoint->GetTypeName()) != m_typeName) return false;
+  if (Utf8Text(endpoint->GetTopicName()) != m_topicName) return false;
+  if (Utf8Text(endpoint->GetTypeName()) != m_typeName) return false;
+  // Shown on the page of its own domain only, whichever participant it
+  // names.
+  if (m_monitor->GetEntityDomainId(endpoint->m_guid) != m_domainId) return false;
   auto participant = std::dynamic_pointer_cast<ParticipantInfo>(m_monitor->FindEntityByGuid(endpoint->m_participantGuid));
   return participant && participant->m_domainId == m_domainId;
 }
@@ -128,71 +131,93 @@ void TopicStatusPanel::OnParticipantDiscovered(const Guid& guid) {
   if (!participant || participant->m_domainId != m_domainId) return;
   wxString namespaceName, name;
   if (!GetUserDataToName(participant->GetQos().user_data, &namespaceName, &name)) return;
-  const wxString displayName = wxString::Format("/%s/%s", namespaceName, name);
-  CallAfter([this, guid, displayName] { SetDpName(guid, displayName); });
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void TopicStatusPanel::OnDataWriterDiscovered(const Guid& guid) {
   if (!guid.IsUserDefined()) return;
   std::shared_ptr<EndpointInfo> writer = std::dynamic_pointer_cast<WriterInfo>(m_monitor->FindEntityByGuid(guid));
   if (!writer || !IsPageEndpoint(writer)) return;
-  CallAfter([this, writer] { AddKnownEndpoint(writer, true); });
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void TopicStatusPanel::OnDataReaderDiscovered(const Guid& guid) {
   if (!guid.IsUserDefined()) return;
   std::shared_ptr<EndpointInfo> reader = std::dynamic_pointer_cast<ReaderInfo>(m_monitor->FindEntityByGuid(guid));
   if (!reader || !IsPageEndpoint(reader)) return;
-  CallAfter([this, reader] { AddKnownEndpoint(reader, false); });
+  m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void TopicStatusPanel::OnDataWriterQosChanged(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> writer = std::dynamic_pointer_cast<WriterInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!writer) return;
-  CallAfter([this, writer] { UpdateEntity(writer, true); });
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kQosChanged);
 }
 
 void TopicStatusPanel::OnDataReaderQosChanged(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> reader = std::dynamic_pointer_cast<ReaderInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!reader) return;
-  CallAfter([this, reader] { UpdateEntity(reader, false); });
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kQosChanged);
 }
 
-// A disposal is queued; when it runs, an endpoint that has come back in the
+// When the drain applies a disposal, an endpoint that has come back in the
 // meantime (its disposed flag cleared again) stays on the page. Writers and
 // readers alike.
 void TopicStatusPanel::OnDataWriterDisposed(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> writer = std::dynamic_pointer_cast<EndpointInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!writer) return;
-  CallAfter([this, guid, writer] {
-    if (IsStillDisposed(guid)) RemoveKnownEndpoint(guid, writer);
-  });
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kDisposed);
 }
 
 void TopicStatusPanel::OnDataReaderDisposed(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> reader = std::dynamic_pointer_cast<EndpointInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!reader) return;
-  CallAfter([this, guid, reader] {
-    if (IsStillDisposed(guid)) RemoveKnownEndpoint(guid, reader);
-  });
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kDisposed);
 }
 
 // ---------------------------------------------------------------------------
 // GUI thread
 
-bool TopicStatusPanel::IsStillDisposed(const Guid& guid) const {
-  if (!guid.IsUserDefined()) return false;
-  auto record = m_monitor->FindEntityByGuid(guid);
-  if (!record) return false;
-  auto lock = m_monitor->LockEntities();
-  return record->m_disposed;
+bool TopicStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
+  constexpr size_t kSliceSize = 32;
+  bool more = true;
+  while (more) {
+    more = m_pending.Take(kSliceSize, m_slice);
+    for (const PendingChanges::Change& change : m_slice) Apply(change);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return more;
+}
+
+void TopicStatusPanel::Apply(const PendingChanges::Change& change) {
+  const std::shared_ptr<EntityInfo> entity = m_monitor->FindEntityByGuid(change.guid);
+  if (!entity) return;  // gone with its domain, whose pages go too
+  if (auto participant = std::dynamic_pointer_cast<ParticipantInfo>(entity)) {
+    wxString namespaceName, name;
+    {
+      auto lock = m_monitor->LockEntities();
+      if (participant->m_domainId != m_domainId) return;
+      if (!GetUserDataToName(participant->GetQos().user_data, &namespaceName, &name)) return;
+    }
+    SetDpName(change.guid, wxString::Format("/%s/%s", namespaceName, name));
+    return;
+  }
+  auto endpoint = std::dynamic_pointer_cast<EndpointInfo>(entity);
+  if (!endpoint) return;
+  const bool isWriter = dynamic_cast<WriterInfo*>(endpoint.get()) != nullptr;
+  bool disposed = false;
+  bool pageEndpoint = false;
+  {
+    auto lock = m_monitor->LockEntities();
+    disposed = endpoint->m_disposed;
+    pageEndpoint = !disposed && IsPageEndpoint(endpoint);
+  }
+  const bool known = m_knownGuids.count(change.guid) != 0;
+  if (disposed) {
+    if (known) RemoveKnownEndpoint(change.guid, endpoint);
+    return;
+  }
+  if (!known) {
+    if ((change.kinds & PendingChanges::kDiscovered) != 0 && pageEndpoint) AddKnownEndpoint(endpoint, isWriter);
+    return;
+  }
+  if ((change.kinds & PendingChanges::kQosChanged) != 0) UpdateEntity(endpoint, isWriter);
 }
 
 void TopicStatusPanel::AddKnownEndpoint(const std::shared_ptr<EndpointInfo>& endpoint, bool isWriter) {
+  if (!m_knownGuids.insert(endpoint->m_guid).second) return;  // placed once
   AddEntity(endpoint, isWriter);
   m_knownEndpoints.insert(endpoint);
   m_addOrder[endpoint.get()] = ++m_addCount;
@@ -200,6 +225,7 @@ void TopicStatusPanel::AddKnownEndpoint(const std::shared_ptr<EndpointInfo>& end
 
 void TopicStatusPanel::RemoveKnownEndpoint(const Guid& guid, const std::shared_ptr<EndpointInfo>& endpoint) {
   RemoveEntity(guid);
+  m_knownGuids.erase(guid);
   m_knownEndpoints.erase(endpoint);
   m_addOrder.erase(endpoint.get());
 }
@@ -253,7 +279,7 @@ void TopicStatusPanel::OnBtnSubscribeClicked(wxCommandEvent&) {
     ShowMessage(NO_TYPE_INFORMATION);
     return;
   }
-  const CaptureStorageId id = wxGetApp().StartCapture(m_domainId, m_topicName, m_typeName, FromMiddlewareText(meta),
+  const CaptureStorageId id = wxGetApp().StartCapture(m_domainId, m_topicName, m_typeName, Utf8Text(meta),
                                                       reliability, durability, ownership, this);
   if (id.IsNone()) {
     ShowMessage(START_FAILED);
@@ -275,9 +301,9 @@ void TopicStatusPanel::OnBtnUnsubscribeClicked(wxCommandEvent&) {
 void TopicStatusPanel::OnSubscribeStopped(wxThreadEvent&) { SetSubscribeMode(false); }
 
 void TopicStatusPanel::OnSubscribeUpdated(wxThreadEvent&) {
-  // However many notices arrive before it runs, one display of the newest
-  // sample is queued: after the notices pending now, and no sooner than
-  // the display interval after the last one.
+  // One display of the newest sample waits at a time, no sooner than the
+  // display interval after the last one; the application sends no further
+  // notice until the display has taken this one.
   if (m_captureStorageId.IsNone() || m_sampleDisplayQueued) return;
   m_sampleDisplayQueued = true;
   const auto since = std::chrono::steady_clock::now() - m_lastSampleDisplay;
@@ -292,8 +318,12 @@ void TopicStatusPanel::OnSubscribeUpdated(wxThreadEvent&) {
 void TopicStatusPanel::ShowLatestSample() {
   m_sampleDisplayQueued = false;
   m_lastSampleDisplay = std::chrono::steady_clock::now();
+  if (m_captureStorageId.IsNone()) return;
+  // Taken before the newest sample is read: one stored after this brings
+  // the next notice.
+  wxGetApp().TakeCaptureUpdate(m_captureStorageId);
   DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
-  if (store == nullptr || m_captureStorageId.IsNone()) return;
+  if (store == nullptr) return;
   const CapturedData data = store->GetLatestData(m_captureStorageId);
   if (data.GetIndex() == 0) return;
   CaptureStorageDesc desc{};
@@ -307,9 +337,47 @@ void TopicStatusPanel::ShowLatestSample() {
     dds_TypeSupport_free(desc.typeSupport, sample);
   }
 
-  m_textWriterGuid->SetValue(GuidToStr(data.GetSenderGuid()));
+  const wxString writer = GuidToStr(data.GetSenderGuid());
+  if (m_textWriterGuid->GetValue() != writer) m_textWriterGuid->SetValue(writer);
   m_textSequenceNumber->SetValue(wxString::Format("%lu", static_cast<unsigned long>(data.GetSeq())));
-  m_textSample->SetValue(FromMiddlewareText(text));
+  ReplaceSampleText(Utf8Text(text));
+}
+
+void TopicStatusPanel::ReplaceSampleText(const wxString& text) {
+  // The control is laid out again only where its text changes: samples of
+  // one topic mostly differ in a few values.
+  if (m_textSample->GetValue() != m_sampleText) {
+    m_sampleText = m_textSample->GetValue();  // someone else wrote it
+  }
+  const wxString& old = m_sampleText;
+  const size_t oldLength = old.length();
+  const size_t newLength = text.length();
+  size_t head = 0;
+  const size_t shorter = std::min(oldLength, newLength);
+  wxString::const_iterator o = old.begin();
+  wxString::const_iterator n = text.begin();
+  while (head < shorter && *o == *n) {
+    ++head;
+    ++o;
+    ++n;
+  }
+  if (head == oldLength && head == newLength) return;  // the same text
+  size_t tail = 0;
+  wxString::const_iterator oe = old.end();
+  wxString::const_iterator ne = text.end();
+  while (tail < shorter - head) {
+    --oe;
+    --ne;
+    if (*oe != *ne) break;
+    ++tail;
+  }
+  if (oldLength == 0) {
+    m_textSample->ChangeValue(text);
+  } else {
+    m_textSample->Replace(static_cast<long>(head), static_cast<long>(oldLength - tail),
+                          text.Mid(head, newLength - head - tail));
+  }
+  m_sampleText = text;
 }
 
 void TopicStatusPanel::OnLogicalViewSelectionChanged(GraphicalViewEvent& event) {

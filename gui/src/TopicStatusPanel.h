@@ -7,6 +7,8 @@
 
 #include "AnyMonitorWatcher.h"
 #include "CaptureStorageId.h"
+#include "DrainTarget.h"
+#include "PendingChanges.h"
 
 #include <wx/timer.h>
 
@@ -15,15 +17,16 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class EndpointInfo;
 class GraphicalViewEvent;
 class Monitor;
 class wxThreadEvent;
 
-class TopicStatusPanel : public TopicStatusPanelUi, public AnyMonitorWatcher {
+class TopicStatusPanel : public TopicStatusPanelUi, public AnyMonitorWatcher, public DrainTarget {
 public:
-  // Fills the page from the registry and subscribes it to the Monitor.
+  // Subscribes the page to the Monitor, then fills it from the registry.
   TopicStatusPanel(wxWindow* parent, int id, int domainId, const wxString& topicName, const wxString& typeName);
   // Unsubscribes first. A capture the page started keeps running.
   ~TopicStatusPanel() override;
@@ -37,7 +40,7 @@ public:
   void SetSubscribeMode(bool subscribed);
 
   // Watcher operations (middleware threads): they filter, look the record up
-  // and queue the page's work for the GUI thread.
+  // and mark its Guid as changed; DrainPending applies the change.
   void OnParticipantDiscovered(const Guid& guid) override;
   void OnDataWriterDiscovered(const Guid& guid) override;
   void OnDataReaderDiscovered(const Guid& guid) override;
@@ -45,6 +48,11 @@ public:
   void OnDataWriterDisposed(const Guid& guid) override;
   void OnDataReaderQosChanged(const Guid& guid) override;
   void OnDataWriterQosChanged(const Guid& guid) override;
+
+  // Applies the marked changes, looking each entity up again in the
+  // registry, until `deadline` (GUI thread, the main frame's drain).
+  bool DrainPending(std::chrono::steady_clock::time_point deadline) override;
+  size_t GetPendingCount() const { return m_pending.Size(); }
 
 protected:
   void OnBtnSubscribeClicked(wxCommandEvent& event);
@@ -54,8 +62,10 @@ protected:
   void OnSubscribeUpdated(wxThreadEvent& event);
   void OnSubscribeStopped(wxThreadEvent& event);
 
-  // Decodes and shows the newest sample of the page's capture; queued at
-  // most once at a time by OnSubscribeUpdated.
+  // Decodes and shows the newest sample of the page's capture; at most one
+  // is waiting at a time (OnSubscribeUpdated). It first tells the
+  // application that the capture's notice is taken, so that a sample stored
+  // from then on brings a new one.
   virtual void ShowLatestSample();
 
 private:
@@ -69,15 +79,19 @@ private:
   // type name, with its participant in the registry and in the page's
   // domain. Called with the entity lock held.
   bool IsPageEndpoint(const std::shared_ptr<EndpointInfo>& endpoint) const;
-  // The endpoint's record when it is still in the registry, disposed and
-  // user-defined (the condition under which a queued removal goes on).
-  bool IsStillDisposed(const Guid& guid) const;
+  // Adds an endpoint the page does not know yet (by Guid); nothing for one
+  // it knows.
   void AddKnownEndpoint(const std::shared_ptr<EndpointInfo>& endpoint, bool isWriter);
   void RemoveKnownEndpoint(const Guid& guid, const std::shared_ptr<EndpointInfo>& endpoint);
   // The meta string a new capture uses: that of the most recently added
   // live writer that has one, else of the most recently added endpoint
   // that has one; empty when none has.
   std::string ChooseMetaString() const;
+  // Brings the page to the registry's state of one entity.
+  void Apply(const PendingChanges::Change& change);
+  // The sample text now shown, and its replacement by `text`: only the part
+  // between their common beginning and end is replaced.
+  void ReplaceSampleText(const wxString& text);
 
   int m_domainId;
   wxString m_topicName;
@@ -85,6 +99,10 @@ private:
   bool m_subscribed = false;
   CaptureStorageId m_captureStorageId;
   std::unordered_set<std::shared_ptr<EndpointInfo>, EndpointHash> m_knownEndpoints;
+  std::unordered_set<Guid> m_knownGuids;
+  PendingChanges m_pending;
+  std::vector<PendingChanges::Change> m_slice;
+  wxString m_sampleText;  // what m_textSample shows
 
   // The application's Monitor, which the page is subscribed to.
   Monitor* m_monitor;
@@ -93,7 +111,7 @@ private:
   std::unordered_map<const EndpointInfo*, uint64_t> m_addOrder;
   uint64_t m_addCount = 0;
   // A display of the newest sample is queued (or waits for its timer) and
-  // has not run yet.
+  // has not run yet; while it waits, the application sends no notice.
   bool m_sampleDisplayQueued = false;
   // Displays are at least this far apart; a notice that comes sooner waits
   // for the timer.

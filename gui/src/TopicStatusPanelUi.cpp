@@ -5,6 +5,7 @@
 #include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
+#include "Utf8Text.h"
 #include "ReaderInfo.h"
 #include "WriterInfo.h"
 
@@ -82,7 +83,7 @@ void GetColumns(wxVector<wxVariant>& row, const std::shared_ptr<EndpointInfo>& e
   row.push_back(wxVariant(ReliabilityText(fields.reliability)));
   row.push_back(wxVariant(DurabilityText(fields.durability)));
   row.push_back(wxVariant(OwnershipText(fields.ownership)));
-  row.push_back(wxVariant(wxString::FromUTF8(fields.metaString.data(), fields.metaString.size())));
+  row.push_back(wxVariant(Utf8Text(fields.metaString)));
   wxASSERT(row.size() == 6);
 }
 
@@ -148,9 +149,9 @@ void TopicStatusPanelUi::AddEntityIntoGraphicView(const std::shared_ptr<Endpoint
   const wxString label =
       wxString(isWriter ? "DW[" : "DR[") + wxString::Format("%08X]", static_cast<unsigned>(endpoint->m_guid.entityId));
   GraphicalViewNode node = m_graphicalView->AddNode(label, 0, participant->second);
-  m_graphicalView->SetNodeItemData(node, endpoint.get());
   m_graphicalView->SetNodeClientData(node, new GuidClientData(endpoint->m_guid));
   m_nodes.emplace(endpoint->m_guid, node);
+  m_participantOf.emplace(endpoint->m_guid, participantGuid);
 
   if (isWriter)
     m_graphicalView->AddTopicOut(node, m_topic);
@@ -183,10 +184,11 @@ void TopicStatusPanelUi::UpdateEntityIntoEntityDataList(const std::shared_ptr<En
 void TopicStatusPanelUi::RemoveEntityFromGraphicView(const Guid& guid) {
   auto found = m_nodes.find(guid);
   if (found == m_nodes.end()) return;
-  const auto* endpoint = static_cast<const EndpointInfo*>(m_graphicalView->GetNodeItemData(found->second));
-  if (endpoint == nullptr) return;  // a participant's node
+  auto owner = m_participantOf.find(guid);
+  if (owner == m_participantOf.end()) return;  // a participant's node
 
-  const Guid participantGuid = endpoint->m_participantGuid;
+  const Guid participantGuid = owner->second;
+  m_participantOf.erase(owner);
   m_graphicalView->RemoveNode(found->second);
   m_nodes.erase(found);
 

@@ -44,4 +44,7 @@ protected:
   GraphicalViewTopic m_topic;
   std::map<Guid, wxString> m_dpNames;
   std::map<Guid, GraphicalViewNode> m_nodes;
+  // The participant of each endpoint that has a node (nodes keep Guids,
+  // never record pointers).
+  std::map<Guid, Guid> m_participantOf;
 };

@@ -46,9 +46,36 @@ void CreateSettingsFolder(const wxString& appName) {
   }
 }
 
+thread_local int t_handlerDepth = 0;
+thread_local int t_loopLevel = 0;
+
+// Counts one level of handler depth while it exists.
+class HandlerDepthLevel {
+public:
+  HandlerDepthLevel() { ++t_handlerDepth; }
+  ~HandlerDepthLevel() { --t_handlerDepth; }
+  HandlerDepthLevel(const HandlerDepthLevel&) = delete;
+  HandlerDepthLevel& operator=(const HandlerDepthLevel&) = delete;
+};
+
 }  // namespace
 
 VaduzEdiMonitorApp::VaduzEdiMonitorApp() = default;
+
+int VaduzEdiMonitorApp::GetHandlerDepth() { return t_handlerDepth - t_loopLevel; }
+
+void VaduzEdiMonitorApp::CountCurrentLevelAsLoop() { t_loopLevel = t_handlerDepth; }
+
+void VaduzEdiMonitorApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+  HandlerDepthLevel level;
+  wxApp::CallEventHandler(handler, functor, event);
+}
+
+void VaduzEdiMonitorApp::ProcessPendingEvents() {
+  // CallAfter work runs from here without passing CallEventHandler.
+  HandlerDepthLevel level;
+  wxApp::ProcessPendingEvents();
+}
 
 VaduzEdiMonitorApp::~VaduzEdiMonitorApp() {
   m_handlerStore = nullptr;
@@ -112,6 +139,7 @@ bool VaduzEdiMonitorApp::OnInit() {
   m_handlerStore = m_dataCaptureManager.get();
 
   MonitorFrame* frame = new MonitorFrame(nullptr, wxID_ANY, "VaduzEDI Monitor");
+  frame->SetChangeSource(&m_pendingChanges);
   m_mainFrame = frame;
   frame->Show();
 
@@ -180,44 +208,28 @@ int VaduzEdiMonitorApp::OnRun() {
 // ---------------------------------------------------------------------------
 // Relay of engine notices
 
-void VaduzEdiMonitorApp::OnParticipantDiscovered(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnDataWriterDiscovered(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnDataReaderDiscovered(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnParticipantDisposed(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnDataReaderDisposed(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnDataWriterDisposed(Guid const&) { QueueTreeRebuild(); }
-void VaduzEdiMonitorApp::OnParticipantStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
-void VaduzEdiMonitorApp::OnDataWriterStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
-void VaduzEdiMonitorApp::OnDataReaderStatUpdated(Guid const& guid) { QueueStatusRefresh(guid); }
+void VaduzEdiMonitorApp::OnParticipantDiscovered(Guid const& guid) { MarkChange(guid, PendingChanges::kDiscovered); }
+void VaduzEdiMonitorApp::OnDataWriterDiscovered(Guid const& guid) { MarkChange(guid, PendingChanges::kDiscovered); }
+void VaduzEdiMonitorApp::OnDataReaderDiscovered(Guid const& guid) { MarkChange(guid, PendingChanges::kDiscovered); }
+void VaduzEdiMonitorApp::OnParticipantDisposed(Guid const& guid) { MarkChange(guid, PendingChanges::kDisposed); }
+void VaduzEdiMonitorApp::OnDataReaderDisposed(Guid const& guid) { MarkChange(guid, PendingChanges::kDisposed); }
+void VaduzEdiMonitorApp::OnDataWriterDisposed(Guid const& guid) { MarkChange(guid, PendingChanges::kDisposed); }
+void VaduzEdiMonitorApp::OnParticipantStatUpdated(Guid const& guid) { MarkChange(guid, PendingChanges::kStatistics); }
+void VaduzEdiMonitorApp::OnDataWriterStatUpdated(Guid const& guid) { MarkChange(guid, PendingChanges::kStatistics); }
+void VaduzEdiMonitorApp::OnDataReaderStatUpdated(Guid const& guid) { MarkChange(guid, PendingChanges::kStatistics); }
+void VaduzEdiMonitorApp::OnDataWriterQosChanged(Guid const& guid) { MarkChange(guid, PendingChanges::kQosChanged); }
+void VaduzEdiMonitorApp::OnDataReaderQosChanged(Guid const& guid) { MarkChange(guid, PendingChanges::kQosChanged); }
 
-void VaduzEdiMonitorApp::QueueTreeRebuild() {
+void VaduzEdiMonitorApp::MarkChange(Guid const& guid, uint8_t kinds) {
   if (!IsMainLoopRunning()) return;
-  // A burst of discoveries needs one rebuild, not one per entity: every
-  // notice finds its record already in the registry, so a rebuild that has
-  // not started yet will show it.
-  if (m_treeRebuildQueued.exchange(true)) return;
-  CallAfter(&VaduzEdiMonitorApp::RunTreeRebuild);
-}
-
-void VaduzEdiMonitorApp::QueueStatusRefresh(Guid const& guid) {
-  if (!IsMainLoopRunning()) return;
-  CallAfter(&VaduzEdiMonitorApp::RefreshEntityStatus, guid);
-}
-
-void VaduzEdiMonitorApp::RunTreeRebuild() {
-  // Cleared before the snapshot: a notice from now on queues a new rebuild.
-  m_treeRebuildQueued = false;
-  RebuildEntityTrees();
+  // Nothing is posted: the frame's drain timer takes the marks.
+  m_pendingChanges.Mark(guid, kinds);
 }
 
 void VaduzEdiMonitorApp::RebuildEntityTrees() {
   Monitor& monitor = GetMonitor();
   const std::vector<std::shared_ptr<EntityInfo>> entities = monitor.GetEntityList();
   if (MonitorFrame* frame = m_mainFrame.get()) frame->SetEntityList(monitor.GetWatchedDomainIdList(), entities);
-}
-
-void VaduzEdiMonitorApp::RefreshEntityStatus(Guid const& guid) {
-  if (MonitorFrame* frame = m_mainFrame.get()) frame->UpdateEntityStatus(guid);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,6 +331,7 @@ void VaduzEdiMonitorApp::StopCapture(CaptureStorageId id) {
     m_captureRegistrations.erase(it);
   }
   m_dataCaptureManager->StopCapture(id);
+  TakeCaptureUpdate(id);
   if (wxEvtHandler* handler = window.get()) {
     wxThreadEvent event(wxEVT_SUBSCRIBE_STOPPED);
     event.SetEventObject(this);
@@ -341,7 +354,17 @@ void VaduzEdiMonitorApp::OnCapturedDataReceived(CaptureStorageId id) {
   if (store == nullptr) return;
   if (store->GetLatestData(id).GetStorageId().IsNone()) return;  // nothing stored
   if (!IsMainLoopRunning()) return;
+  {
+    // One notice at a time per capture, however fast samples come.
+    std::lock_guard<std::mutex> lock(m_captureUpdatesLock);
+    if (!m_captureUpdatesOutstanding.insert(id).second) return;
+  }
   CallAfter(&VaduzEdiMonitorApp::DeliverCaptureUpdate, id);
+}
+
+void VaduzEdiMonitorApp::TakeCaptureUpdate(CaptureStorageId id) {
+  std::lock_guard<std::mutex> lock(m_captureUpdatesLock);
+  m_captureUpdatesOutstanding.erase(id);
 }
 
 void VaduzEdiMonitorApp::DeliverCaptureUpdate(CaptureStorageId id) {
@@ -355,8 +378,11 @@ void VaduzEdiMonitorApp::DeliverCaptureUpdate(CaptureStorageId id) {
       }
     }
   }
-  if (window == nullptr) return;
-  auto* event = new wxThreadEvent(wxEVT_SUBSCRIBE_UPDATED);
-  event->SetEventObject(this);
-  window->QueueEvent(event);
+  if (window == nullptr) {
+    TakeCaptureUpdate(id);  // no window takes it
+    return;
+  }
+  wxThreadEvent event(wxEVT_SUBSCRIBE_UPDATED);
+  event.SetEventObject(this);
+  window->SafelyProcessEvent(event);
 }

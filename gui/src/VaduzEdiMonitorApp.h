@@ -7,6 +7,7 @@
 #include "AnyMonitorWatcher.h"
 #include "CaptureStorageId.h"
 #include "Guid.h"
+#include "PendingChanges.h"
 
 #include <vaduzedi.h>
 #include <wx/app.h>
@@ -19,14 +20,17 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <tuple>
 #include <vector>
 
 // Sent synchronously to the window that started a capture when the capture
 // is stopped (by StopCapture or the removal of its domain).
 wxDECLARE_EVENT(wxEVT_SUBSCRIBE_STOPPED, wxThreadEvent);
-// Queued to the window that started a capture when the capture has stored
-// new samples; the window reads the newest one from the capture store.
+// Sent to the window that started a capture when the capture has stored new
+// samples; the window reads the newest one from the capture store. One
+// notice per capture is outstanding at a time: the next comes for a sample
+// stored after the window has called TakeCaptureUpdate.
 wxDECLARE_EVENT(wxEVT_SUBSCRIBE_UPDATED, wxThreadEvent);
 
 class DataCaptureManager;
@@ -41,6 +45,17 @@ public:
 
   bool OnInit() override;
   int OnRun() override;
+
+  // How deep the calling thread is in event handlers (every handler the
+  // toolkit calls) and in the processing of queued events and CallAfter
+  // work: 0 directly in an event loop, 1 in a handler it called, and so on.
+  static int GetHandlerDepth();
+  // Makes the level running now count as 0, as if it were the event loop
+  // itself: for a test harness that runs its tests as queued work of the
+  // main loop.
+  static void CountCurrentLevelAsLoop();
+  void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
+  void ProcessPendingEvents() override;
 
   Monitor& GetMonitor();
 
@@ -71,9 +86,9 @@ public:
   static wxString ResolveMiddlewareConfigPath();
 
   // Engine notices (middleware threads). Dropped while the main loop is not
-  // running; otherwise queued for the GUI thread: discoveries and disposals
-  // as one tree rebuild for all that are queued before it runs, statistics
-  // as a status refresh of that entity.
+  // running; otherwise the entity's Guid is only marked (with what
+  // happened) in the application's PendingChanges, which the main frame's
+  // drain timer applies to the trees and the grids.
   void OnParticipantDiscovered(Guid const& guid) override;
   void OnDataWriterDiscovered(Guid const& guid) override;
   void OnDataReaderDiscovered(Guid const& guid) override;
@@ -83,6 +98,11 @@ public:
   void OnParticipantStatUpdated(Guid const& guid) override;
   void OnDataWriterStatUpdated(Guid const& guid) override;
   void OnDataReaderStatUpdated(Guid const& guid) override;
+  void OnDataWriterQosChanged(Guid const& guid) override;
+  void OnDataReaderQosChanged(Guid const& guid) override;
+
+  // The marks of the engine notices, for the main frame's drain.
+  PendingChanges& GetPendingChanges() { return m_pendingChanges; }
 
   // Makes the entity the main frame's selected entity, when the main loop
   // runs and the registry holds it.
@@ -106,22 +126,25 @@ public:
   void StopCapture(CaptureStorageId id);
   // The ids of the captures started through StartCapture, in start order.
   std::vector<CaptureStorageId> GetStorageIdList() const;
-  // The capture store's data-received handler (middleware threads): hands
-  // the id to the GUI thread, which queues wxEVT_SUBSCRIBE_UPDATED to the
-  // capture's window.
+  // The capture store's data-received handler (middleware threads): when
+  // the capture has no notice outstanding, marks it outstanding and hands
+  // the id to the GUI thread, which sends wxEVT_SUBSCRIBE_UPDATED to the
+  // capture's window. Nothing while the main loop does not run or while the
+  // capture has stored nothing.
   void OnCapturedDataReceived(CaptureStorageId id);
+  // The window of a capture has taken its notice (GUI thread): called before
+  // it reads the newest sample, so that a sample stored from then on brings
+  // the next notice.
+  void TakeCaptureUpdate(CaptureStorageId id);
 
 protected:
-  // The queued tree rebuild: the registry snapshot into the main frame's
-  // trees. Notices that arrive while one is queued join it.
+  // A full rebuild of the main frame's trees from the registry, as after a
+  // change of the watched domains.
   virtual void RebuildEntityTrees();
 
 private:
   void OnMainFrameClose(wxCloseEvent& event);
-  void QueueTreeRebuild();
-  void QueueStatusRefresh(Guid const& guid);
-  void RunTreeRebuild();
-  void RefreshEntityStatus(Guid const& guid);
+  void MarkChange(Guid const& guid, uint8_t kinds);
   void DeliverCaptureUpdate(CaptureStorageId id);
 
   using CaptureRegistration = std::tuple<CaptureStorageId, wxWeakRef<wxEvtHandler>>;
@@ -131,12 +154,14 @@ private:
   // ever changes.
   std::vector<CaptureRegistration> m_captureRegistrations;
   mutable std::mutex m_captureRegistrationsLock;
+  // The captures with a notice outstanding (under m_captureUpdatesLock).
+  std::unordered_set<CaptureStorageId> m_captureUpdatesOutstanding;
+  std::mutex m_captureUpdatesLock;
   std::unique_ptr<DataCaptureManager> m_dataCaptureManager;
   // What the data-received handler may reach: null before the store exists
   // and from the moment its destruction starts.
   std::atomic<DataCaptureManager*> m_handlerStore{nullptr};
-  // A tree rebuild is queued and has not started yet.
-  std::atomic<bool> m_treeRebuildQueued{false};
+  PendingChanges m_pendingChanges;
   std::chrono::milliseconds m_timeBasedFilter{100};
   bool m_builtinEntitiesShown = true;
   bool m_disposedEntitiesShown = true;

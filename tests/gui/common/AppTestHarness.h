@@ -74,9 +74,10 @@ namespace guitest {
 VaduzEdiMonitorApp& App();
 // The main frame while it exists, else null.
 MonitorFrame* Frame();
-// How many queued tree rebuilds have run since the start (the relay merges
-// the notices that arrive while one is queued into it; RemoveWatchedDomain
-// counts as one too).
+// How many times the main frame's trees took discoveries or disposals since
+// the start: drain ticks that applied any (the notices marked before a tick
+// are applied together), and full rebuilds the application asked for
+// (RemoveWatchedDomain counts as one).
 int TreeRebuildCount();
 
 // A made-up Guid: a prefix that depends only on `peer`, and the entity id.

@@ -24,7 +24,8 @@ namespace {
 
 std::atomic<int> g_treeRebuilds{0};
 
-// The application as the program has it; it only counts the tree rebuilds.
+// The application as the program has it; it only counts the full tree
+// rebuilds it asks for.
 class TestMonitorApp : public VaduzEdiMonitorApp {
 protected:
   void RebuildEntityTrees() override {
@@ -89,7 +90,10 @@ wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCre
 
 namespace guitest {
 
-int TreeRebuildCount() { return g_treeRebuilds.load(); }
+int TreeRebuildCount() {
+  const MonitorFrame* frame = Frame();
+  return g_treeRebuilds.load() + (frame ? frame->GetTreeUpdateCount() : 0);
+}
 
 }  // namespace guitest
 
@@ -121,6 +125,10 @@ int main(int argc, char** argv) {
   if (wxTheApp->CallOnInit()) {
     if (inMainLoop) {
       wxTheApp->CallAfter([&rc] {
+        // The tests stand for the main loop itself: work they pump runs as
+        // the loop would run it (windows closed under no handler of their
+        // own are destroyed from there).
+        VaduzEdiMonitorApp::CountCurrentLevelAsLoop();
         rc = RUN_ALL_TESTS();
         CloseMainFrame();
       });

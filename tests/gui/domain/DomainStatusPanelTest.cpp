@@ -8,13 +8,17 @@
 
 #include <functional>
 #include <memory>
+#include <wx/weakref.h>
 
 #include "AppTestHarness.h"
+#include "DrainTestSupport.h"
 #include "DomainStatusPanel.h"
 #include "GenerateTopicKey.h"
 #include "GraphicalView.h"
+#include "GuidClientData.h"
 #include "GuiTestSupport.h"
 #include "GuidText.h"
+#include "Monitor.h"
 #include "MonitorFrame.h"
 #include "VaduzEdiMonitorApp.h"
 
@@ -104,7 +108,7 @@ TEST_F(DomainStatusPanelTest, AnEmptyDomainGivesAnEmptyGraphThatFillsLive) {
   domain.AddWriter(w);
   domain.AddReader(r);
   domain.AddWriter(builtin);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return m_page->HasEntry(r.guid); }));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return m_page->HasEntry(r.guid); }));
 
   EXPECT_EQ(Label(p), "DP[/demo/talker]");
   EXPECT_EQ(Label(w.guid), wxString::Format("DW[%08X]", w.guid.entityId));
@@ -119,17 +123,17 @@ TEST_F(DomainStatusPanelTest, AnEmptyDomainGivesAnEmptyGraphThatFillsLive) {
 
   domain.DisposeWriter(w);
   domain.DisposeWriter(builtin);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(w.guid); }));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return !m_page->HasEntry(w.guid); }));
   EXPECT_EQ(View()->GetNodeChildrenCount(m_page->GetNode(p)), 1);
   EXPECT_EQ(m_page->GetTopicEndpointCount(KEY), 1u);
 
   domain.DisposeParticipant(p);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(p); }));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return !m_page->HasEntry(p); }));
   EXPECT_TRUE(m_page->HasEntry(r.guid)) << "the reader's entry waits for its own disposal";
   EXPECT_FALSE(m_page->GetNode(r.guid).IsOk());
   EXPECT_TRUE(m_page->GetTopicBox(KEY).IsOk());
   domain.DisposeReader(r);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return !m_page->HasEntry(r.guid); }));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return !m_page->HasEntry(r.guid); }));
   EXPECT_FALSE(m_page->GetTopicBox(KEY).IsOk());
 }
 
@@ -180,7 +184,7 @@ TEST_F(DomainStatusPanelTest, FilledFromTheRegistryWithTheUserDefinedLiveEntitie
   const Guid late = MakeGuid(5);
   other.AddParticipant(late);
   domain.AddParticipant(MakeGuid(6));
-  ASSERT_TRUE(guitest::PumpUntil([&] { return m_page->HasEntry(MakeGuid(6)); }));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return m_page->HasEntry(MakeGuid(6)); }));
   EXPECT_FALSE(m_page->HasEntry(late));
 }
 
@@ -211,7 +215,9 @@ TEST_F(DomainStatusPanelTest, ClickingAnEntityShowsItInTheMainFrame) {
   EXPECT_EQ(SelectedGuidText(), GuidToStr(p));
 }
 
-// Work that the Monitor's calls queued on the page goes with the page.
+// Changes the Monitor's calls marked on the page go with the page, and no
+// later call reaches it (under AddressSanitizer a call that reached the
+// destroyed page would be a use after free).
 TEST_F(DomainStatusPanelTest, ClosingThePageDropsItsQueuedWork) {
   TestDomain domain(45);
   ASSERT_TRUE(domain.Watched());
@@ -222,13 +228,72 @@ TEST_F(DomainStatusPanelTest, ClosingThePageDropsItsQueuedWork) {
     domain.AddWriter(Endpoint{MakeGuid(1, UserWriterId(i)), "Chatter", "demo::Msg", {}});
   }
   domain.DisposeParticipant(p);
+  // The work waits on the page: nothing is applied before the drain.
+  EXPECT_EQ(m_page->GetPendingCount(), 21u);
+  EXPECT_FALSE(m_page->HasEntry(p));
+  wxWeakRef<DomainStatusPanel> gone(m_page);
   m_page->Destroy();
   m_page = nullptr;
   guitest::Pump();
-  // Later calls reach no page.
+  EXPECT_FALSE(gone);
+  // Later calls reach no page; a page opened now shows the registry as it
+  // is, nothing of the closed page's work.
   domain.AddParticipant(MakeGuid(2));
+  for (uint32_t i = 1; i <= 20; ++i) {
+    domain.DisposeWriter(Endpoint{MakeGuid(1, UserWriterId(i)), "Chatter", "demo::Msg", {}});
+  }
   guitest::Pump();
-  SUCCEED();
+  OpenPage(45);
+  EXPECT_EQ(m_page->GetPendingCount(), 0u);
+  EXPECT_TRUE(m_page->HasEntry(MakeGuid(2)));
+  EXPECT_FALSE(m_page->HasEntry(p));
+  EXPECT_FALSE(m_page->HasEntry(MakeGuid(1, UserWriterId(1))));
+}
+
+// An endpoint announced in one domain for a participant known from another
+// is drawn on neither page: the page of the participant's domain would keep
+// it after its own domain, and its record, had gone. Every node left on the
+// page selects its own, live entity.
+TEST_F(DomainStatusPanelTest, AnEndpointOfAnotherDomainIsNotDrawnUnderItsParticipant) {
+  TestDomain home(61);
+  auto away = std::make_unique<TestDomain>(62);
+  ASSERT_TRUE(home.Watched());
+  ASSERT_TRUE(away->Watched());
+  const Guid p = MakeGuid(1);
+  home.AddParticipant(p, "name=talker;namespace=/demo;");
+  const Endpoint own{MakeGuid(1, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint early{MakeGuid(1, UserWriterId(2)), "Chatter", "demo::Msg", {}};
+  const Endpoint late{MakeGuid(1, UserReaderId(3)), "Chatter", "demo::Msg", {}};
+  home.AddWriter(own);
+  away->AddWriter(early);  // known before the page opens
+  guitest::Pump();
+  OpenPage(61);
+  EXPECT_TRUE(m_page->HasEntry(own.guid));
+  EXPECT_FALSE(m_page->HasEntry(early.guid));
+
+  away->AddReader(late);  // announced while the page is open
+  home.AddParticipant(MakeGuid(2));
+  ASSERT_TRUE(guitest::DrainUntil(*m_page, [&] { return m_page->HasEntry(MakeGuid(2)); }));
+  guitest::DrainAll(*m_page);
+  EXPECT_FALSE(m_page->HasEntry(late.guid));
+  EXPECT_EQ(View()->GetNodeChildrenCount(m_page->GetNode(p)), 1);
+  EXPECT_EQ(m_page->GetTopicEndpointCount(KEY), 1u);
+
+  // The other domain goes, and its records with it; then every node is
+  // clicked.
+  away.reset();
+  guitest::Pump();
+  ASSERT_EQ(wxGetApp().GetMonitor().FindEntityByGuid(late.guid), nullptr);
+  for (const Guid& guid : {own.guid, p, MakeGuid(2)}) {
+    const GraphicalViewNode node = m_page->GetNode(guid);
+    ASSERT_TRUE(node.IsOk());
+    const auto* data = dynamic_cast<const GuidClientData*>(View()->GetNodeClientData(node));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->m_guid, guid);
+    EXPECT_EQ(View()->GetNodeItemData(node), nullptr) << "no record pointer is kept";
+    Click(CentreOf(node));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return SelectedGuidText() == GuidToStr(guid); })) << SelectedGuidText();
+  }
 }
 
 TEST_F(DomainStatusPanelTest, ScrollRightAfterTheFillScrolls) {

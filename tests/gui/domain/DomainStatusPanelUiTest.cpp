@@ -11,6 +11,7 @@
 #include "DomainStatusPanelUi.h"
 #include "GenerateTopicKey.h"
 #include "GraphicalView.h"
+#include "GuidClientData.h"
 #include "GuiTestSupport.h"
 #include "GuidText.h"
 #include "Monitor.h"
@@ -96,8 +97,13 @@ TEST_F(DomainStatusPanelUiTest, EndpointsNestUnderTheirParticipantInOrder) {
   EXPECT_LT(m_view->GetNodeRect(m_page->GetNode(writer->m_guid)).y,
             m_view->GetNodeRect(m_page->GetNode(reader->m_guid)).y);
   EXPECT_TRUE(m_view->GetNodeRect(m_page->GetNode(p)).Contains(m_view->GetNodeRect(m_page->GetNode(reader->m_guid))));
-  EXPECT_EQ(m_view->GetNodeItemData(m_page->GetNode(p)), static_cast<EntityInfo*>(participant.get()));
-  EXPECT_EQ(m_view->GetNodeItemData(m_page->GetNode(writer->m_guid)), static_cast<EntityInfo*>(writer.get()));
+  // Nodes keep Guids, never record pointers.
+  for (const Guid& guid : {p, writer->m_guid, reader->m_guid}) {
+    EXPECT_EQ(m_view->GetNodeItemData(m_page->GetNode(guid)), nullptr);
+    const auto* data = dynamic_cast<const GuidClientData*>(m_view->GetNodeClientData(m_page->GetNode(guid)));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->m_guid, guid);
+  }
 }
 
 TEST_F(DomainStatusPanelUiTest, ASecondAddOfAGuidChangesNothing) {
@@ -234,6 +240,12 @@ TEST_F(DomainStatusPanelUiTest, DisposalAfterParticipantRemovalLeavesANewNodeAlo
     m_page->AddEntity(MakeWriter(endpointsOfA.back(), "RobotStatus", "robot::Status"), true);
   }
   m_page->RemoveParticipant(a);
+  // The endpoints keep their entries but no handle: none of the gone nodes
+  // can be handed to the graph again.
+  for (const Guid& e : endpointsOfA) {
+    EXPECT_TRUE(m_page->HasEntry(e));
+    EXPECT_FALSE(m_page->GetNode(e).IsOk());
+  }
 
   m_page->AddParticipant(MakeParticipant(b, 0));
   std::vector<Guid> endpointsOfB;
@@ -242,6 +254,7 @@ TEST_F(DomainStatusPanelUiTest, DisposalAfterParticipantRemovalLeavesANewNodeAlo
     m_page->AddEntity(MakeReader(endpointsOfB.back(), "RobotStatus", "robot::Status"), false);
   }
   for (const Guid& e : endpointsOfA) m_page->RemoveEntity(e);
+  for (const Guid& e : endpointsOfA) EXPECT_FALSE(m_page->HasEntry(e));
 
   EXPECT_EQ(m_view->GetNodeChildrenCount(m_page->GetNode(b)), 20);
   for (const Guid& e : endpointsOfB) {

@@ -7,6 +7,7 @@
 #include "AppTestHarness.h"
 #include "FrameTestSupport.h"
 #include "DomainStatusPanel.h"
+#include "DrainTestSupport.h"
 #include "EndpointInfo.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
@@ -191,7 +192,7 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
   auto* page = dynamic_cast<DomainStatusPanel*>(book->GetPage(book->GetSelection()));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(book->GetPageText(book->GetSelection()), "Domain[171]");
-  EXPECT_TRUE(guitest::PumpUntil([&] {
+  EXPECT_TRUE(guitest::DrainUntil(*page, [&] {
     if (!page->HasEntry(participantGuid)) return false;
     for (const Guid& g : endpoints) {
       if (!page->HasEntry(g)) return false;

@@ -1,5 +1,7 @@
 #include "ParticipantPageFixture.h"
 
+#include "DrainTestSupport.h"
+
 #include "EntityInfo.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
@@ -107,7 +109,7 @@ std::vector<std::string> ParticipantPageTest::WaitGraph(const std::vector<std::s
   auto sorted = expected;
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::string> seen;
-  guitest::PumpUntil([&] {
+  guitest::DrainUntil(*m_page, [&] {
     seen = SortedGraph(*m_page->m_logicalView);
     return seen == sorted;
   });
@@ -117,7 +119,7 @@ std::vector<std::string> ParticipantPageTest::WaitGraph(const std::vector<std::s
 std::vector<std::vector<std::string>> ParticipantPageTest::WaitList(
     const std::vector<std::vector<std::string>>& expected) {
   std::vector<std::vector<std::string>> seen;
-  guitest::PumpUntil([&] {
+  guitest::DrainUntil(*m_page, [&] {
     seen = ListCells(*m_page->m_entityList);
     return seen == expected;
   });

@@ -11,10 +11,14 @@
 #include "VaduzEdiMonitorApp.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/dataview.h>
 #include <wx/treectrl.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +163,51 @@ TEST_F(ParticipantPageInFrameTest, CloseTabClosesThePageWhileItsWorkRunsInTheMen
   m_domain->AddWriter(Writer(1, 3, "C"));
   EXPECT_TRUE(guitest::PumpUntil([&] { return !page; }));
   EXPECT_EQ(PageOf(P), nullptr);
+}
+
+// In a main window as short as it goes, the page's row of options stays
+// whole: below the entity list and inside the page.
+TEST_F(ParticipantPageInFrameTest, TheOptionsRowStaysWholeInAShortWindow) {
+  MonitorFrame* frame = guitest::Frame();
+  frame->ShowParticipantPage(Participant(P));
+  guitest::Pump();
+  ParticipantStatusPanel* page = PageOf(P);
+  ASSERT_NE(page, nullptr);
+  std::vector<wxCheckBox*> boxes;
+  wxDataViewListCtrl* list = nullptr;
+  std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
+    for (wxWindow* child : w->GetChildren()) {
+      if (auto* box = dynamic_cast<wxCheckBox*>(child)) boxes.push_back(box);
+      if (auto* l = dynamic_cast<wxDataViewListCtrl*>(child)) list = l;
+      collect(child);
+    }
+  };
+  collect(page);
+  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_NE(list, nullptr);
+  // Down to the window's own minimum height.
+  for (int height : {800, 700, 600, 550, frame->GetMinSize().y}) {
+    frame->SetSize(wxSize(1000, height));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->GetSize().y == height; })) << frame->GetSize().y;
+    frame->Layout();
+    guitest::Pump();
+    // Rectangles in the page's coordinates, from the positions the sizers
+    // gave (the X server's idea of them may lag behind).
+    auto inPage = [page](wxWindow* w) {
+      wxPoint at;
+      for (wxWindow* p = w; p != page && p != nullptr; p = p->GetParent()) at += p->GetPosition();
+      return wxRect(at, w->GetSize());
+    };
+    const wxRect pageRect(wxPoint(0, 0), page->GetClientSize());
+    const wxRect listRect = inPage(list);
+    for (wxCheckBox* box : boxes) {
+      const wxRect rect = inPage(box);
+      EXPECT_TRUE(pageRect.Contains(rect)) << "height " << height << ": " << box->GetLabel() << " at " << rect.y
+                                           << "+" << rect.height << ", page " << pageRect.y << "+"
+                                           << pageRect.height;
+      EXPECT_LT(listRect.GetBottom(), rect.GetTop()) << "height " << height;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The participant page against a real DDS application: the sample
 // publisher, in a second process on loopback.
 #include "AppTestHarness.h"
+#include "DrainTestSupport.h"
 #include "EndpointInfo.h"
 #include "GraphicalView.h"
 #include "Monitor.h"
@@ -165,7 +166,7 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   EXPECT_EQ(page->GetName(), "/participant/test/pub");
 
   // Every live user-defined endpoint has its node under the root and a row.
-  ASSERT_TRUE(guitest::PumpUntil(
+  ASSERT_TRUE(guitest::DrainUntil(*page, 
       [&] {
         for (const Guid& g : endpoints) {
           if (PagePeek::Nodes(*page).count(g) == 0) return false;
@@ -191,20 +192,20 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
     }
     return best;
   };
-  ASSERT_TRUE(guitest::PumpUntil([&] { return maxSent() > 0; }, 20000));
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return maxSent() > 0; }, 20000));
   const unsigned long first = maxSent();
-  EXPECT_TRUE(guitest::PumpUntil([&] { return maxSent() > first; }, 20000));
+  EXPECT_TRUE(guitest::DrainUntil(*page, [&] { return maxSent() > first; }, 20000));
 
   // The publisher leaves: its endpoints leave the graph and their rows read
   // "Disposed"; the page stays open.
   publisher.Stop();
-  EXPECT_TRUE(guitest::PumpUntil(
+  EXPECT_TRUE(guitest::DrainUntil(*page, 
       [&] { return view->GetNodeChildrenCount(root) == 0 && PagePeek::TopicCount(*page) == 0; },
       30000));
   // Rows of the user-defined endpoints, by their entity id text.
   std::set<std::string> ids;
   for (const Guid& g : endpoints) ids.insert(std::string(wxString::Format("%08X", g.entityId).utf8_str()));
-  EXPECT_TRUE(guitest::PumpUntil(
+  EXPECT_TRUE(guitest::DrainUntil(*page, 
       [&] {
         for (int r = 0; r < list->GetItemCount(); ++r) {
           const std::string id(list->GetTextValue(r, 1).utf8_str());

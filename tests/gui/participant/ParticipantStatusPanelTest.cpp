@@ -3,6 +3,9 @@
 // shows in the main frame, and its closing while work is queued.
 #include "ParticipantPageFixture.h"
 
+#include "DrainTestSupport.h"
+#include "GuidClientData.h"
+
 #include "EndpointInfo.h"
 #include "GuidText.h"
 #include "Monitor.h"
@@ -41,8 +44,6 @@ Endpoint Reader(uint32_t peer, uint32_t n, const std::string& topic, const std::
 }
 
 std::string Prefix(const Guid& g) { return std::string(GuidPrefixToStr(g).utf8_str()); }
-
-std::shared_ptr<EntityInfo> Record(const Guid& g) { return wxGetApp().GetMonitor().FindEntityByGuid(g); }
 
 DDSMonitoring_PacketStatistics Stats(uint64_t count, uint64_t countChange, uint64_t bytes, uint64_t bytesChange) {
   return {count, countChange, bytes, bytesChange};
@@ -108,12 +109,18 @@ TEST_F(ParticipantPageTest, TheGraphShowsTheParticipantsEndpointsAndThePeersOnTh
                        "R DP[/demo/listener]", "R DP[/demo/listener]/DR[00000107] <A|T", "R " + s,
                        "R " + s + "/DW[00000102] >A|T", "T A|T", "T B|T"}));
 
-  // Nodes carry their registry records.
+  // Nodes carry their entities' Guids, never record pointers.
   GraphicalView* view = m_page->m_logicalView;
-  EXPECT_EQ(view->GetNodeItemData(m_page->m_rootNode), Record(P).get());
-  EXPECT_EQ(view->GetNodeItemData(m_page->m_nodes.at(Writer(1, 1, "A").guid)), Record(Writer(1, 1, "A").guid).get());
-  EXPECT_EQ(view->GetNodeItemData(m_page->m_nodes.at(Q)), Record(Q).get());
-  EXPECT_EQ(view->GetNodeItemData(m_page->m_nodes.at(Reader(2, 1, "A").guid)), Record(Reader(2, 1, "A").guid).get());
+  const std::pair<GraphicalViewNode, Guid> nodes[] = {{m_page->m_rootNode, P},
+                                                      {m_page->m_nodes.at(Writer(1, 1, "A").guid), Writer(1, 1, "A").guid},
+                                                      {m_page->m_nodes.at(Q), Q},
+                                                      {m_page->m_nodes.at(Reader(2, 1, "A").guid), Reader(2, 1, "A").guid}};
+  for (const auto& [node, guid] : nodes) {
+    EXPECT_EQ(view->GetNodeItemData(node), nullptr);
+    const auto* data = dynamic_cast<const GuidClientData*>(view->GetNodeClientData(node));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->m_guid, guid);
+  }
   EXPECT_EQ(m_page->m_topics.at(std::string("A\x08T")).second, 2u);
 }
 
@@ -163,7 +170,7 @@ TEST_F(ParticipantPageTest, ATopicBoxGoesWithItsLastLocalEndpointAndTakesThePeer
 
   // Disposing an endpoint that was never placed changes nothing.
   m_domain->DisposeWriter({MakeGuid(1, BuiltinWriterId(1)), "A", "T", {}});
-  guitest::Pump();
+  guitest::DrainAll(*m_page);
   EXPECT_EQ(SortedGraph(*m_page->m_logicalView).size(), full.size());
 
   m_domain->DisposeWriter(Writer(1, 1, "A"));
@@ -200,14 +207,14 @@ TEST_F(ParticipantPageTest, OverlappingNotificationsPlaceAnEndpointOnceAndDispos
   auto sorted = expected;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(WaitGraph(expected), sorted);
-  guitest::Pump(20);
+  guitest::DrainAll(*m_page);
   EXPECT_EQ(SortedGraph(*m_page->m_logicalView), sorted);
 
   m_domain->DisposeReader(Reader(2, 1, "A"));
   m_domain->DisposeWriter(Writer(1, 1, "A"));
   m_domain->DisposeWriter(Writer(1, 2, "B"));
   EXPECT_EQ(WaitGraph({"L Domain Participant"}), std::vector<std::string>{"L Domain Participant"});
-  guitest::Pump(20);
+  guitest::DrainAll(*m_page);
   EXPECT_EQ(DumpGraph(*m_page->m_logicalView), std::vector<std::string>{"L Domain Participant"});
 }
 
@@ -320,7 +327,7 @@ TEST_F(ParticipantPageTest, TheOptionsFilterTheRowsAndHideTheEntityIdColumn) {
   EXPECT_EQ(ListCells(*m_page->m_entityList), (Rows{w1, disposed, r4}));
   // A built-in endpoint's statistics do not bring its row back.
   m_domain->WriterStatistics(MakeGuid(1, BuiltinWriterId(1)), WriterStats());
-  guitest::Pump();
+  guitest::DrainAll(*m_page);
   EXPECT_EQ(ListCells(*m_page->m_entityList), (Rows{w1, disposed, r4}));
 
   SetOption(m_page->m_checkShowDisposedEntity, false);
@@ -331,7 +338,7 @@ TEST_F(ParticipantPageTest, TheOptionsFilterTheRowsAndHideTheEntityIdColumn) {
   const auto w1Disposed = Row("Writer", "00000102", "A", "T", ZERO, "Disposed");
   EXPECT_EQ(WaitList({w1Disposed, r4}), (Rows{w1Disposed, r4}));
   m_domain->WriterStatistics(Writer(1, 1, "A").guid, WriterStats());
-  guitest::Pump();
+  guitest::DrainAll(*m_page);
   EXPECT_EQ(ListCells(*m_page->m_entityList), (Rows{w1Disposed, r4}));
   // Until the next rebuild, which also shows the built-in writer's
   // statistics that came while it was filtered out.
@@ -379,7 +386,7 @@ TEST_F(ParticipantPageTest, AClosedPageRunsNoneOfItsQueuedWork) {
                                            "T A|T"};
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
 
-  // Work of every kind waits in the page's queue, none of it run yet.
+  // Work of every kind waits on the page, none of it applied yet.
   m_domain->AddReader(Reader(2, 1, "A"));
   m_domain->AddWriter(Writer(1, 2, "A"));
   m_domain->WriterStatistics(Writer(1, 1, "A").guid, WriterStats());
@@ -387,6 +394,7 @@ TEST_F(ParticipantPageTest, AClosedPageRunsNoneOfItsQueuedWork) {
   m_domain->AddParticipant(S, "name=late;namespace=/demo;");
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
   ASSERT_EQ(m_page->m_entityList->GetItemCount(), 1);
+  EXPECT_EQ(m_page->GetPendingCount(), 4u);  // the statistics merge into the writer's disposal
   wxWeakRef<wxWindow> closed(m_page);
   m_page->Destroy();
   m_page = nullptr;

@@ -4,7 +4,10 @@
 #include "AppTestHarness.h"
 #include "CaptureTypes.h"
 #include "CdrTestSupport.h"
+#include "CaptureStorageDesc.h"
+#include "CapturedData.h"
 #include "DataCaptureManager.h"
+#include "DrainTestSupport.h"
 #include "GraphicalView.h"
 #include "GuidText.h"
 #include "Monitor.h"
@@ -17,8 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using guitest::Endpoint;
 using guitest::MakeGuid;
@@ -66,12 +73,14 @@ public:
     }
     return false;
   }
-  void Write(int32_t counter) {
-    uint8_t bytes[3] = {1, 2, 3};
+  // A sample with `payloadLength` payload bytes 1, 2, 3...
+  void Write(int32_t counter, uint32_t payloadLength = 3) {
+    std::vector<uint8_t> bytes(payloadLength);
+    for (uint32_t i = 0; i < payloadLength; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
     captest_Keyless sample{};
     sample.counter = counter;
-    sample.payload._length = sample.payload._maximum = 3;
-    sample.payload._buffer = bytes;
+    sample.payload._length = sample.payload._maximum = payloadLength;
+    sample.payload._buffer = bytes.data();
     EXPECT_EQ(dds_write(m_writer, &sample), DDS_RETCODE_OK);
   }
 
@@ -90,6 +99,28 @@ bool WaitStored(CaptureStorageId id, size_t n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// The newest sample of a capture decoded as the middleware dumps it: what
+// the page's sample text must read.
+int AppendText(void* context, const char* text, int) {
+  if (text != nullptr) static_cast<std::string*>(context)->append(text);
+  return 1;
+}
+
+std::string NewestSampleText(CaptureStorageId id) {
+  DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
+  const CapturedData data = store->GetLatestData(id);
+  CaptureStorageDesc desc{};
+  if (!store->GetCaptureStorageDesc(id, &desc)) return std::string();
+  dds_DataReaderQos_finalize(&desc.readerQos);
+  std::string text;
+  cdr_meta* meta = dds_TypeSupport_get_cdr_meta(desc.typeSupport);
+  if (void* sample = dds_TypeSupport_deserialize(desc.typeSupport, data.GetRawData(), data.GetRawDataSize())) {
+    cdr_dump_data_v2(meta, sample, &AppendText, &text, 3);
+    dds_TypeSupport_free(desc.typeSupport, sample);
+  }
+  return text;
 }
 
 class TopicPageTest : public ::testing::Test {
@@ -199,8 +230,8 @@ TEST_F(TopicPageTest, NoticesAddRenameUpdateAndRemoveEndpoints) {
   domain.AddReader(r);
   domain.AddWriter({MakeGuid(1, UserWriterId(3)), "Else", kType, {}});
   other.AddWriter({MakeGuid(5, UserWriterId(1)), kTopic, kType, {}});
-  ASSERT_TRUE(PumpUntil([&] { return page->Rows() == 2; }));
-  guitest::Pump();
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == 2; }));
+  guitest::DrainAll(*page);
   EXPECT_EQ(page->Rows(), 2);
   EXPECT_EQ(page->Row(0)[1], GuidToStr(w.guid).utf8_string());
   EXPECT_EQ(page->Row(1)[1], GuidToStr(r.guid).utf8_string());
@@ -212,16 +243,16 @@ TEST_F(TopicPageTest, NoticesAddRenameUpdateAndRemoveEndpoints) {
 
   // The writer's description: its row, in place, shows the meta string.
   domain.DescribeWriter(w, MetaString(), dds_DataWriterQos{});
-  ASSERT_TRUE(PumpUntil([&] { return page->Row(0)[5] == MetaString(); }));
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return page->Row(0)[5] == MetaString(); }));
   EXPECT_EQ(page->Row(0)[1], GuidToStr(w.guid).utf8_string());
   EXPECT_EQ(page->Rows(), 2);
 
   domain.DisposeWriter(w);
-  ASSERT_TRUE(PumpUntil([&] { return page->Rows() == 1; }));
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == 1; }));
   EXPECT_EQ(page->Row(0)[1], GuidToStr(r.guid).utf8_string());
   EXPECT_EQ(page->NodeLabel(w.guid), "");
   domain.DisposeReader(r);
-  ASSERT_TRUE(PumpUntil([&] { return page->Rows() == 0; }));
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == 0; }));
   EXPECT_TRUE(page->m_nodes.empty());
   EXPECT_EQ(page->m_graphicalView->GetTopicLinkCount(page->m_topic), 0);
 }
@@ -233,21 +264,60 @@ TEST_F(TopicPageTest, AnEndpointBackBeforeItsQueuedRemovalRunsStays) {
   auto* page = pf.page;
   ASSERT_EQ(page->Rows(), 2);
 
-  // Both disposals are queued; both endpoints are announced again before
-  // the queued work runs.
+  // Both disposals are marked; both endpoints are announced again before
+  // the drain applies them.
   domain.DisposeWriter(m_writer);
   domain.DisposeReader(m_reader);
   domain.AddWriter(m_writer);
   domain.AddReader(m_reader);
-  guitest::Pump();
+  guitest::DrainAll(*page);
   EXPECT_EQ(page->Rows(), 2);
   EXPECT_NE(page->NodeLabel(m_writer.guid), "");
   EXPECT_NE(page->NodeLabel(m_reader.guid), "");
 
   // A disposal that stands still removes them.
   domain.DisposeWriter(m_writer);
-  ASSERT_TRUE(PumpUntil([&] { return page->Rows() == 1; }));
+  ASSERT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == 1; }));
   EXPECT_EQ(page->NodeLabel(m_writer.guid), "");
+}
+
+// The page subscribes before it reads the registry: an endpoint discovered
+// while the page is being made is placed, once, whether the registry read
+// saw it or not. A worker thread announces readers for as long as the page
+// takes to place the many writers the registry already holds.
+TEST_F(TopicPageTest, EndpointsDiscoveredWhileThePageIsMadeArePlacedOnce) {
+  TestDomain domain(37);
+  ASSERT_TRUE(domain.Watched());
+  domain.AddParticipant(MakeGuid(1));
+  const uint32_t kKnown = 150;
+  for (uint32_t i = 1; i <= kKnown; ++i) domain.AddWriter({MakeGuid(1, UserWriterId(i)), kTopic, kType, {}});
+  guitest::Pump();
+
+  std::atomic<bool> made{false};
+  std::atomic<uint32_t> announced{0};
+  std::thread announcer([&] {
+    while (!made.load()) {
+      domain.AddReader({MakeGuid(1, UserReaderId(1000 + announced.load())), kTopic, kType, {}});
+      announced.fetch_add(1);
+    }
+  });
+  while (announced.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const uint32_t before = announced.load();
+  auto pf = std::make_unique<PageFrame>(37, kTopic, kType);
+  const uint32_t after = announced.load();
+  made = true;
+  announcer.join();
+  ASSERT_GT(after, before) << "no endpoint was announced while the page was made";
+
+  auto* page = pf->page;
+  const int expected = static_cast<int>(kKnown + announced.load());
+  EXPECT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == expected; })) << page->Rows();
+  guitest::DrainAll(*page);
+  EXPECT_EQ(page->Rows(), expected);
+  EXPECT_EQ(page->m_nodes.size(), 1u + static_cast<size_t>(expected));
+  for (uint32_t n = 0; n < announced.load(); ++n) {
+    EXPECT_NE(page->NodeLabel(MakeGuid(1, UserReaderId(1000 + n))), "") << n;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +458,7 @@ TEST_F(TopicPageTest, MetaStringOfTheMostRecentLiveWriterIsUsed) {
 
   // With the newest writer gone, the older one's description is tried.
   domain.DisposeWriter(newer);
-  ASSERT_TRUE(PumpUntil([&] { return pf.page->Rows() == 2; }));
+  ASSERT_TRUE(guitest::DrainUntil(*pf.page, [&] { return pf.page->Rows() == 2; }));
   EXPECT_TRUE(Subscribe(pf, script).IsNone());
   ASSERT_EQ(script.seen.back().message, kStartFailed);
 }
@@ -429,6 +499,58 @@ TEST_F(TopicPageTest, ShowsTheNewestSampleOncePerBatchOfNotices) {
   EXPECT_EQ(page->displays, 1);
   EXPECT_NE(page->m_textSample->GetValue().utf8_string().find("counter: 105"), std::string::npos);
   EXPECT_EQ(page->m_textSequenceNumber->GetValue(), seq);
+}
+
+// However many samples arrive, the page gets one notice per display, and
+// its text, changed in place, reads exactly as the newest sample decoded
+// afresh: longer, shorter, and with lines added and removed.
+TEST_F(TopicPageTest, EachDisplayTakesOneNoticeAndItsTextFollowsTheNewestSample) {
+  TestDomain domain(38);
+  MakeTopic(domain, true);
+  PageFrame pf(38, kTopic, kType);
+  auto* page = pf.page;
+  int notices = 0;
+  page->Bind(wxEVT_SUBSCRIBE_UPDATED, [&](wxThreadEvent& e) {
+    ++notices;
+    e.Skip();
+  });
+  DialogScript script;
+  LocalWriter writer(38);
+  ASSERT_TRUE(writer.Ok());
+  const CaptureStorageId id = Subscribe(pf, script, 1);
+  ASSERT_FALSE(id.IsNone());
+  ASSERT_TRUE(writer.WaitForReader());
+
+  struct Step {
+    int32_t counter;
+    uint32_t payloadLength;
+  };
+  const Step steps[] = {{7, 3}, {8, 3}, {10, 3}, {9, 3}, {123456, 40}, {-5, 1}, {-5, 0}, {11, 12}, {11, 12}};
+  size_t stored = 0;
+  for (const Step& step : steps) {
+    const int displays = page->displays;
+    writer.Write(step.counter, step.payloadLength);
+    ASSERT_TRUE(WaitStored(id, ++stored));
+    ASSERT_TRUE(PumpUntil([&] { return page->displays > displays; })) << step.counter;
+    EXPECT_EQ(page->m_textSample->GetValue().utf8_string(), NewestSampleText(id)) << step.counter;
+  }
+  guitest::Pump();
+  EXPECT_EQ(notices, page->displays);
+  EXPECT_EQ(page->displays, static_cast<int>(std::size(steps)));
+
+  // A burst stored while the loop does not turn: one notice, one display.
+  const int noticesBefore = notices;
+  const int displaysBefore = page->displays;
+  for (int32_t i = 0; i < 50; ++i) writer.Write(1000 + i, static_cast<uint32_t>(i % 7));
+  ASSERT_TRUE(WaitStored(id, stored + 50));
+  ASSERT_TRUE(PumpUntil([&] { return page->displays > displaysBefore; }));
+  // Longer than the display interval: a second notice would have come.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > end; });
+  EXPECT_EQ(notices - noticesBefore, 1);
+  EXPECT_EQ(page->displays - displaysBefore, 1);
+  EXPECT_EQ(page->m_textSample->GetValue().utf8_string(), NewestSampleText(id));
+  EXPECT_NE(page->m_textSample->GetValue().utf8_string().find("counter: 1049"), std::string::npos);
 }
 
 TEST_F(TopicPageTest, ClosingThePageLeavesItsCaptureRunningAndListed) {

@@ -186,9 +186,9 @@ TEST_F(TopicStatusPanelUiTest, EndpointNodesHangUnderTheirParticipantAndLinkToTh
   EXPECT_EQ(view.GetNodeChildrenCount(Node(participant)), 2);
   EXPECT_EQ(view.GetNodeFlags(Node(participant)), 0);
 
-  EXPECT_EQ(view.GetNodeItemData(Node(writer)), w.get());
-  EXPECT_EQ(view.GetNodeItemData(Node(participant)), nullptr);
+  // Nodes keep Guids, never record pointers.
   for (const Guid& guid : {participant, writer, reader}) {
+    EXPECT_EQ(view.GetNodeItemData(Node(guid)), nullptr);
     auto* data = dynamic_cast<GuidClientData*>(view.GetNodeClientData(Node(guid)));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->m_guid, guid);

@@ -1,0 +1,113 @@
+// Pages closed while one of their own handlers runs a nested event loop:
+// they leave the notebook at once and are destroyed only after that handler
+// has returned, whether a queued rebuild or the tab menu closes them.
+#include "FrameProbe.h"
+#include "FrameTestSupport.h"
+
+#include "DomainStatusPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace frametest;
+
+namespace {
+
+class PageLifetimeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_frame = new FrameProbe(nullptr, wxID_ANY, "VaduzEDI Monitor");
+    m_frame->Show();
+    m_frame->Raise();
+    Pump();
+  }
+  void TearDown() override {
+    m_frame->Destroy();
+    Pump();
+  }
+
+  std::vector<std::string> TabTexts() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m_frame->m_entityNotebook->GetPageCount(); ++i) {
+      out.push_back(m_frame->m_entityNotebook->GetPageText(i).utf8_string());
+    }
+    return out;
+  }
+
+  FrameProbe* m_frame = nullptr;
+};
+
+// Runs a nested event loop for `ms` milliseconds (long enough for several
+// drain ticks and idle rounds), with `queued` queued to run inside it.
+void RunNestedLoop(wxEvtHandler* owner, const std::function<void()>& queued, int ms) {
+  wxEventLoop loop;
+  owner->CallAfter(queued);
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(); });
+  timer.StartOnce(ms);
+  loop.Run();
+}
+
+}  // namespace
+
+TEST_F(PageLifetimeTest, APageClosedUnderItsOwnNestedLoopIsDestroyedAfterTheHandlerReturns) {
+  const struct {
+    const char* what;
+    std::function<void(FrameProbe*, wxWindow*)> close;
+  } cases[] = {
+      {"a rebuild that drops the domain", [](FrameProbe* frame, wxWindow*) { frame->SetEntityList({}, {}); }},
+      {"the tab menu's Close Tab",
+       [](FrameProbe* frame, wxWindow* page) {
+         const int index = frame->m_entityNotebook->GetPageIndex(page);
+         WhenMenuOpens(frame->m_entityNotebook, nullptr, {WXK_DOWN, WXK_RETURN});
+         wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, ID_ENTITY_NOTEBOOK);
+         event.SetSelection(index);
+         event.SetEventObject(frame->m_entityNotebook);
+         frame->m_entityNotebook->GetEventHandler()->ProcessEvent(event);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_frame->ShowDomainPage(44);
+    ASSERT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Domain[44]"}));
+    DomainStatusPanel* page = nullptr;
+    for (size_t i = 0; i < m_frame->m_entityNotebook->GetPageCount(); ++i) {
+      if (auto* p = dynamic_cast<DomainStatusPanel*>(m_frame->m_entityNotebook->GetPage(i))) page = p;
+    }
+    ASSERT_NE(page, nullptr);
+    const wxWeakRef<wxWindow> alive(page);
+
+    // A handler of the page that runs a nested loop (as a modal dialog or a
+    // pop-up menu of the page does), inside which its page is closed; then
+    // it reads its page again.
+    bool closedInside = false;
+    bool aliveAfterLoop = false;
+    int domainSeen = -1;
+    bool ran = false;
+    page->CallAfter([&, page] {
+      RunNestedLoop(
+          page, [&, page] {
+            c.close(m_frame, page);
+            closedInside = m_frame->m_entityNotebook->GetPageIndex(page) == wxNOT_FOUND;
+          },
+          300);
+      aliveAfterLoop = alive.get() != nullptr;
+      domainSeen = page->GetDomainId();  // freed memory if the page went inside the loop
+      ran = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ran; }));
+    EXPECT_TRUE(closedInside);
+    EXPECT_TRUE(aliveAfterLoop);
+    EXPECT_EQ(domainSeen, 44);
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"New Start"});
+    // Once the handler has returned, the drain destroys the page.
+    EXPECT_TRUE(PumpUntil([&] { return !alive; }));
+  }
+}
