@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything, and runs every test:
-# the normal build, the middleware layer's and the engine's tests under
-# ThreadSanitizer, and every test (the window's included) under
-# AddressSanitizer+UndefinedBehaviorSanitizer.
+# the normal build; under ThreadSanitizer the middleware layer's, the
+# engine's and the window's tests that run more than one thread (the
+# single-threaded widget suites are left out of that build); and every test
+# (the window's included) under AddressSanitizer+UndefinedBehaviorSanitizer.
 # All tests run inside a private network namespace with only loopback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ configure() { # dir args...
 }
 
 configure build
-configure build-tsan -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread
+configure build-tsan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread
 configure build-asan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address
 
 for dir in build build-tsan build-asan; do

@@ -142,7 +142,7 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   m_qosGridManager = new wxPropertyGridManager(qosPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                                wxPG_LIMITED_EDITING | wxPG_SPLITTER_AUTO_CENTER);
   m_qosGridManager->SetWindowStyleFlag(m_qosGridManager->GetWindowStyleFlag() | wxPG_DESCRIPTION);
-  m_qosGridManager->SetExtraStyle(wxPG_EX_MODE_BUTTONS);
+  m_qosGridManager->SetExtraStyle(wxPG_EX_MODE_BUTTONS | wxPG_EX_NATIVE_DOUBLE_BUFFERING);
   qosSizer->Add(m_qosGridManager, 1, wxEXPAND, 0);
   m_participantQosPage = m_qosGridManager->AddPage(wxEmptyString, wxNullBitmap);
   m_writerQosPage = m_qosGridManager->AddPage(wxEmptyString, wxNullBitmap);
@@ -157,7 +157,7 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   wxBoxSizer* statusSizer = new wxBoxSizer(wxVERTICAL);
   m_statusGridManager = new wxPropertyGridManager(statusPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                                   wxPG_SPLITTER_AUTO_CENTER);
-  m_statusGridManager->SetExtraStyle(wxPG_EX_MODE_BUTTONS);
+  m_statusGridManager->SetExtraStyle(wxPG_EX_MODE_BUTTONS | wxPG_EX_NATIVE_DOUBLE_BUFFERING);
   statusSizer->Add(m_statusGridManager, 2, wxEXPAND, 0);
   m_statusPage = m_statusGridManager->AddPage(wxEmptyString, wxNullBitmap);
   m_sampleSendingCategory = m_statusPage->Append(new wxPropertyCategory("Sample sending", "Sample sending"));

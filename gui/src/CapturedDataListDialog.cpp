@@ -3,22 +3,16 @@
 #include "CaptureStorageDesc.h"
 #include "DataCaptureManager.h"
 #include "GuidText.h"
+#include "Utf8Text.h"
 #include "VaduzEdiMonitorApp.h"
 
 #include <wx/menu.h>
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
-
-// Middleware text, taken as UTF-8; text that is not valid UTF-8 is empty.
-wxString FromMiddleware(std::string_view text) {
-  if (text.empty()) return wxString();
-  return wxString::FromUTF8(text.data(), text.size());
-}
 
 // The sink of the sample text: appends each piece up to its NUL.
 int AppendText(void* context, const char* text, int) {
@@ -50,6 +44,15 @@ constexpr unsigned int SEQ_COLUMN = 2;
 CapturedDataListDialog::CapturedDataListDialog(wxWindow* parent, wxWindowID id, const wxString& title) {
   Create(parent, id, title, wxDefaultPosition, wxSize(320, 240), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
          wxASCII_STR(wxDialogNameStr));
+  // The list starts with the left half of the splitter's first width (100
+  // dialog units); columns that grow to their text would push "Seq" out of
+  // view behind the long Guid text. The three start within that width (the
+  // caller may set others); the Guid text shows shortened until its column
+  // or the pane is widened.
+  const int columnDialogUnits[] = {28, 44, 22};
+  for (unsigned int c = 0; c < 3 && c < m_dataList->GetColumnCount(); ++c) {
+    m_dataList->GetColumn(c)->SetWidth(ConvertDialogToPixels(wxSize(columnDialogUnits[c], 0)).x);
+  }
   m_timer.SetOwner(this, wxID_ANY);
   m_lastIndex = 0;
   m_storageIds = wxGetApp().GetStorageIdList();
@@ -120,7 +123,7 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
     } else {
       CaptureStorageDesc desc{};
       if (store != nullptr && store->GetCaptureStorageDesc(id, &desc)) {
-        const wxString name = FromMiddleware(desc.topicName);
+        const wxString name = Utf8Text(desc.topicName);
         dds_DataReaderQos_finalize(&desc.readerQos);
         topicNames.emplace(id, name);
         row.push_back(name);
@@ -132,6 +135,12 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
     row.push_back(SeqText(sample));
     return row;
   };
+
+  // A list scrolled to the top follows the newest sample; rows inserted
+  // above the visible ones would otherwise push them down out of sight of
+  // the new ones. A list scrolled elsewhere keeps the rows the operator
+  // looks at.
+  const bool followNewest = ShowsTopRow();
 
   m_dataList->Freeze();
   const uint64_t oldest = m_capturedData.front().GetIndex();
@@ -154,6 +163,14 @@ void CapturedDataListDialog::UpdateCapturedDataListBox() {
   }
   m_lastIndex = m_capturedData.back().GetIndex();
   m_dataList->Thaw();
+  if (followNewest && m_dataList->GetItemCount() > 0) m_dataList->EnsureVisible(m_dataList->RowToItem(0));
+}
+
+bool CapturedDataListDialog::ShowsTopRow() const {
+  if (m_dataList->GetItemCount() == 0) return true;
+  // No visible row (the list is not shown yet): nothing to keep in place.
+  const wxDataViewItem top = m_dataList->GetTopItem();
+  return !top.IsOk() || m_dataList->ItemToRow(top) == 0;
 }
 
 void CapturedDataListDialog::OnDataListSelectionChanged(wxDataViewEvent& event) {
@@ -179,7 +196,7 @@ void CapturedDataListDialog::OnDataListSelectionChanged(wxDataViewEvent& event) 
       text = DecodeSample(desc.typeSupport, *found);
     }
   }
-  m_textData->ChangeValue(FromMiddleware(text));
+  m_textData->ChangeValue(Utf8Text(text));
   m_textSeq->ChangeValue(seq);
 }
 
@@ -192,8 +209,8 @@ void CapturedDataListDialog::RefreshTopicList() {
     if (!store->GetCaptureStorageDesc(id, &desc)) continue;
     wxVector<wxVariant> row;
     row.push_back(wxString::Format("%u", static_cast<unsigned int>(desc.domainId)));
-    row.push_back(FromMiddleware(desc.topicName));
-    row.push_back(FromMiddleware(desc.typeName));
+    row.push_back(Utf8Text(desc.topicName));
+    row.push_back(Utf8Text(desc.typeName));
     row.push_back(wxString(desc.readerQos.ownership.kind != 0 ? "Exclusive" : "Shared"));
     m_topicList->AppendItem(row, static_cast<wxUIntPtr>(id.Value()));
     dds_DataReaderQos_finalize(&desc.readerQos);
@@ -212,7 +229,7 @@ void CapturedDataListDialog::OnTopicListContextMenu(wxDataViewEvent& event) {
     return;
   }
   const wxString title =
-      wxString::Format("Domain: %u, ", static_cast<unsigned int>(desc.domainId)) + FromMiddleware(desc.topicName);
+      wxString::Format("Domain: %u, ", static_cast<unsigned int>(desc.domainId)) + Utf8Text(desc.topicName);
   dds_DataReaderQos_finalize(&desc.readerQos);
 
   wxMenu menu(title);

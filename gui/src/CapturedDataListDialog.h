@@ -1,5 +1,6 @@
 // The captured-data dialog: every stored sample of every capture, newest
-// on top, brought up to date once a second; the selected sample decoded as
+// on top, brought up to date once a second (a list scrolled to the top
+// keeps the newest sample in view); the selected sample decoded as
 // text; "Pause" to freeze the list; the running captures, each of which can
 // be stopped from its context menu.
 #pragma once
@@ -29,6 +30,9 @@ protected:
   // out leave from the bottom and new samples enter at the top; the list is
   // built anew only when it has fallen behind the oldest stored sample.
   void UpdateCapturedDataListBox();
+  // True when the top row of the sample list is in view (or the list shows
+  // no row at all).
+  bool ShowsTopRow() const;
   // Refills the capture list from m_storageIds.
   void RefreshTopicList();
 

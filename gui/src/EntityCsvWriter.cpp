@@ -9,7 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "EndpointInfo.h"
 #include "EntityInfo.h"
@@ -222,6 +227,8 @@ void SetHistoryAndLimits(EntityCsvWriter::Row& row, const dds_HistoryQosPolicy& 
 
 }  // namespace
 
+int (*EntityCsvWriter::s_close)(int) = &::close;
+
 template <>
 void EntityCsvWriter::SetValue(Row& row, const dds_PublicationBuiltinTopicData& s) {
   row[TOPIC_DATA] = OctetsCell(s.topic_data);
@@ -353,20 +360,55 @@ EntityCsvWriter::Result EntityCsvWriter::WriteFile(const wxString& path,
   if (path.empty() || wxDirExists(path)) return Result::OpenFailed;
   if (wxFileExists(path) && !wxFileName::IsFileWritable(path)) return Result::OpenFailed;
 
-  wxTempFile file;
-  if (!file.Open(path)) return Result::OpenFailed;
+  const std::string target = path.utf8_string();
+  // The temporary file lies beside the target, so that the rename stays on
+  // one file system and replaces the target in one step.
+  std::string temporary = target + ".XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return Result::OpenFailed;
+  auto fail = [&](bool closed) {
+    if (!closed) ::close(fd);
+    std::remove(temporary.c_str());
+    return Result::WriteFailed;
+  };
+  // The new file gets the old file's permissions, or those of a new file.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) return fail(false);
+
   for (const std::string& piece : pieces) {
-    if (!file.Write(piece.data(), piece.size())) {
-      file.Discard();
-      return Result::WriteFailed;
+    const char* data = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return fail(false);
+      data += written;
+      left -= static_cast<std::size_t>(written);
     }
   }
-  if (!file.Flush()) {
-    file.Discard();
-    return Result::WriteFailed;
+  if (::fsync(fd) != 0) return fail(false);
+  // A file system may report a failed write only when the file is closed.
+  if (s_close(fd) != 0) return fail(true);
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return fail(true);
+  // The new directory entry is made durable too; a failure here leaves the
+  // complete new file in place and is not reported.
+  const int dir = ::open(wxFileName(path).GetPath().utf8_string().c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
-  return file.Commit() ? Result::Ok : Result::WriteFailed;
+  return Result::Ok;
 }
+
+void EntityCsvWriter::SetCloseForTesting(int (*closeFile)(int fd)) { s_close = closeFile != nullptr ? closeFile : &::close; }
 
 void EntityCsvWriter::SaveRegistry(Monitor& monitor, const wxString& path) {
   std::vector<std::string> pieces;

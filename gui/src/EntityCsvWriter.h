@@ -34,11 +34,17 @@ public:
   // "VaduzEDI Monitor"; an existing file is then left as it was. GUI thread.
   static void SaveRegistry(Monitor& monitor, const wxString& path);
 
-  // Writes the pieces one after the other to a temporary file beside `path`
-  // and renames it over `path` when every write, the flush and the close
-  // succeeded. A directory or a file that may not be written at `path` is an
-  // open failure.
+  // Writes the pieces one after the other to a temporary file beside `path`,
+  // flushes it to the disk (fsync), closes it and renames it over `path` when
+  // every write, the flush and the close succeeded; otherwise removes the
+  // temporary file and leaves `path` as it was. The new file keeps the
+  // permissions of the file it replaces. A directory or a file that may not
+  // be written at `path` is an open failure.
   static Result WriteFile(const wxString& path, const std::vector<std::string>& pieces);
+
+  // Replaces the call that closes the temporary file (close(2)); null puts
+  // close(2) back. For tests that need a close that fails.
+  static void SetCloseForTesting(int (*closeFile)(int fd));
 
   // The header line: the 36 column names joined by ",", then "\n"; appended
   // to `line`.
@@ -62,4 +68,7 @@ public:
 
   // "SEC, NANOSEC" in the classic number format.
   static std::string duration_to_second(const dds_Duration_t& d);
+
+private:
+  static int (*s_close)(int fd);
 };

@@ -35,6 +35,7 @@ int DomainOf(const std::string& test) {
       "TimeBasedFilterDropsSamplesThatComeTooSoon",
       "DeleteWaitsForAListenerCallInFlightAndTypeSupportMayGoFirst",
       "ReaderCannotBeDeletedFromItsOwnListener",
+      "TimeBasedFilterIsPerInstanceOfAKeyedTopic",
   };
   for (size_t i = 0; i < sizeof kTests / sizeof kTests[0]; ++i)
     if (test == kTests[i]) return 60 + static_cast<int>(i);
@@ -355,6 +356,46 @@ TEST_F(RawReaderTest, TimeBasedFilterDropsSamplesThatComeTooSoon) {
   ASSERT_EQ(got.bytes.size(), 2u) << "the first of the burst and the one 400 ms later";
   EXPECT_EQ(captest_support::Render(ts, got.bytes[0]).rfind("counter: 0\n", 0), 0u);
   EXPECT_EQ(captest_support::Render(ts, got.bytes[1]).rfind("counter: 10\n", 0), 0u);
+  dds_DataReaderQos_finalize(&qos);
+}
+
+// Three instances written round-robin, sooner after one another than the
+// separation: each instance has a filter of its own, so the first sample
+// of each passes and the next ones of the same instance within the
+// separation do not; after the separation each passes again.
+TEST_F(RawReaderTest, TimeBasedFilterIsPerInstanceOfAKeyedTopic) {
+  _dds_TypeSupport* ts = Support(MetaOf(captest_Sample_desc));
+  ASSERT_EQ(dds_TypeSupport_register_type(ts, participant, "captest::Sample"), 0);
+  dds_Topic* t = dds_DomainParticipant_create_topic(participant, "Instances", "captest::Sample", dds_TOPIC_QOS_DEFAULT, nullptr, 0);
+  _dds_Subscriber* sub = Subscriber();
+  dds_DataReaderQos qos = CaptureQos(300);
+  qos.history.depth = 100;
+  _dds_DataReader* r = dds_Subscriber_create_datareader(sub, t, &qos, nullptr, 0);
+  ASSERT_NE(r, nullptr);
+  dds_entity_t w = Writer(captest_Sample_desc, "Instances");
+  ASSERT_TRUE(WaitMatched(w, 1));
+  uint64_t counter = 0;
+  auto write = [&](int32_t id) {
+    captest_Sample s{};
+    s.id = id;
+    s.counter = ++counter;
+    s.text = const_cast<char*>("x");
+    ASSERT_EQ(dds_write(w, &s), 0);
+  };
+  for (int32_t id : {1, 2, 3, 1, 2, 3}) write(id);  // counters 1..6
+  std::this_thread::sleep_for(400ms);
+  for (int32_t id : {3, 1}) write(id);  // counters 7, 8
+  std::this_thread::sleep_for(50ms);
+  Taken got = TakeAll(r);
+  std::vector<uint64_t> counters;
+  for (const auto& bytes : got.bytes) {
+    const std::string text = captest_support::Render(ts, bytes);
+    const size_t at = text.find("counter: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    counters.push_back(std::stoull(text.substr(at + 9)));
+  }
+  EXPECT_EQ(counters, (std::vector<uint64_t>{1, 2, 3, 7, 8}))
+      << "the first sample of each instance, and each again after the separation";
   dds_DataReaderQos_finalize(&qos);
 }
 

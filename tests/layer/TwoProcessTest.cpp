@@ -73,10 +73,12 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
     EXPECT_EQ(s->type, "SamplePublisher::RobotStatus");
     EXPECT_TRUE(s->partitions.empty());
     EXPECT_EQ(s->ownership, dds_EXCLUSIVE_OWNERSHIP_QOS);
+    // Other tests of the run may have participants in the domain too, so
+    // only the publisher's endpoints are followed; monitoring endpoints are
+    // never reported, whoever owns them.
     for (const auto& e : rec.endpoints) {
-      EXPECT_EQ(e.guid.substr(0, 24), prefix);
       EXPECT_EQ(e.topic.rfind("dds_", 0), std::string::npos) << "monitoring endpoint reported: " << e.topic;
-      endpointGuids.push_back(e.guid);
+      if (e.guid.substr(0, 24) == prefix) endpointGuids.push_back(e.guid);
     }
   }
 
@@ -144,14 +146,14 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
   ASSERT_TRUE(rec.WaitFor([&](const Recorder& r) {
     size_t goneEndpoints = 0;
     for (const auto& e : r.endpoints)
-      if (e.gone) goneEndpoints++;
+      if (e.gone && e.guid.substr(0, 24) == prefix) goneEndpoints++;
     bool participantGone = std::any_of(r.participants.begin(), r.participants.end(),
                                        [&](const ParticipantEvent& p) { return p.gone && p.prefix == prefix; });
     return goneEndpoints >= 6 && participantGone;
   }));
   std::lock_guard<std::mutex> lock(rec.mutex);
   for (const auto& e : rec.endpoints) {
-    if (!e.gone) continue;
+    if (!e.gone || e.guid.substr(0, 24) != prefix) continue;
     EXPECT_FALSE(e.topic.empty()) << e.guid;
     EXPECT_FALSE(e.type.empty()) << e.guid;
     if (e.topic == "SensorTemperature") {
@@ -159,7 +161,7 @@ TEST(TwoProcess, DiscoversDescribesAndSeesThePublisherGo) {
     }
   }
   for (const auto& p : rec.participants)
-    if (p.gone) {
+    if (p.gone && p.prefix == prefix) {
       EXPECT_EQ(p.user_data, kUserData);
     }
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CdrDecoder.h"
+#include "CdrMeta.h"
 #include "GuidUtil.h"
 #include "QosConversion.h"
 #include "RawSertype.h"
@@ -25,6 +27,24 @@ class RawLoan : public SampleLoan {
   }
   std::vector<ddsi_serdata*> samples;
 };
+
+// Instances remembered by the time-based filter.
+constexpr size_t kFilteredInstances = 4096;
+
+// Appends a decoded value to `out` so that different values give different
+// bytes.
+void AppendValue(const CdrValue& v, std::string& out) {
+  auto raw = [&out](const auto& x) { out.append(reinterpret_cast<const char*>(&x), sizeof x); };
+  raw(v.present);
+  raw(v.bits);
+  raw(v.real);
+  raw(static_cast<uint64_t>(v.text.size()));
+  out += v.text;
+  raw(v.branch);
+  raw(v.count);
+  raw(static_cast<uint64_t>(v.items.size()));
+  for (const CdrValue& item : v.items) AppendValue(item, out);
+}
 
 bool Infinite(const dds_Duration_t& d) {
   return d.sec == dds_DURATION_INFINITE_SEC || d.nanosec == dds_DURATION_INFINITE_NSEC;
@@ -115,6 +135,20 @@ void RawReader::OnDataAvailable(dds_entity_t, void* arg) {
   t_notifying = outer;
 }
 
+std::string RawReader::InstanceKey(const void* bytes, uint32_t size) const {
+  std::string key;
+  const cdr_meta* meta = m_topic->Meta();
+  if (meta == nullptr || !meta->Keyed() || bytes == nullptr) return key;
+  const std::unique_ptr<CdrSample> sample = CdrDecoder::Decode(*meta, bytes, size);
+  if (!sample) return key;
+  const CdrType& root = meta->Root();
+  const std::vector<CdrValue>& items = sample->root.items;
+  for (size_t i = 0; i < root.members.size() && i < items.size(); ++i) {
+    if (root.members[i].key) AppendValue(items[i], key);
+  }
+  return key;
+}
+
 bool RawReader::InOwnListener() const { return t_notifying == this; }
 
 void RawReader::OnSubscriptionMatched(dds_entity_t reader, const dds_subscription_matched_status_t status,
@@ -185,14 +219,19 @@ int RawReader::RawTake(dds_DataSeq* data, dds_SampleInfoSeq* infos, dds_Unsigned
         continue;
       }
       if (si[i].valid_data && m_minimumSeparation > 0) {
-        const auto key = std::make_pair(si[i].publication_handle, si[i].instance_handle);
+        auto key = std::make_pair(si[i].publication_handle, InstanceKey(bytes, size));
         auto last = m_lastAccepted.find(key);
         if (last != m_lastAccepted.end() &&
             (m_minimumSeparation == DDS_INFINITY || received - last->second < m_minimumSeparation)) {
           ddsi_serdata_unref(batch[i]);
           continue;
         }
-        m_lastAccepted[key] = received;
+        if (last != m_lastAccepted.end()) {
+          last->second = received;
+        } else {
+          if (m_lastAccepted.size() >= kFilteredInstances) m_lastAccepted.clear();
+          m_lastAccepted.emplace(std::move(key), received);
+        }
       }
       dds_SampleInfo info{};
       info.sample_state = SampleState(si[i].sample_state);

@@ -4,7 +4,9 @@
 // stays known after the writer has gone) and the writer's RTPS sequence
 // number. The QoS's time-based filter is applied here: per writer and
 // instance, a sample that arrives sooner than the minimum separation after
-// the last accepted one is dropped.
+// the last accepted one is dropped. The raw sertype puts every sample of a
+// topic in one Cyclone instance, so the instance of a keyed topic's sample
+// is told by the values of its key members, decoded from its bytes.
 #pragma once
 
 #include <dds/dds.h>
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -55,6 +58,9 @@ class RawReader : public Reader {
   static void OnSubscriptionMatched(dds_entity_t reader, const dds_subscription_matched_status_t status, void* arg);
   void CacheWriter(dds_entity_t reader, dds_instance_handle_t publication);
   dds_Guid_t WriterGuid(dds_instance_handle_t publication);
+  // The instance of a sample: the values of its key members as bytes;
+  // empty for a keyless topic or a sample that does not decode.
+  std::string InstanceKey(const void* bytes, uint32_t size) const;
 
   const std::shared_ptr<UserTopic> m_topic;
   dds_DataReaderQos m_qos{};
@@ -65,7 +71,10 @@ class RawReader : public Reader {
   std::unordered_map<dds_instance_handle_t, dds_Guid_t> m_writers;
 
   std::mutex m_takeMutex;
-  std::map<std::pair<dds_instance_handle_t, dds_instance_handle_t>, int64_t> m_lastAccepted;
+  // Arrival time of the last accepted sample, per writer and instance; a
+  // bounded table (remote writers choose the keys): when full it starts
+  // afresh, which can only let a sample through.
+  std::map<std::pair<dds_instance_handle_t, std::string>, int64_t> m_lastAccepted;
 };
 
 }  // namespace vaduzedi

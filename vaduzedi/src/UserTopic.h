@@ -35,6 +35,8 @@ class UserTopic : public _dds_Topic, public _dds_TopicDescription {
   const std::string& TypeName() const { return m_typeName; }
   dds_entity_t Cyclone() const { return m_topic; }
   bool Keyed() const { return m_type->meta.Keyed(); }
+  // The decoding description of the type; null when there is none.
+  const cdr_meta* Meta() const { return m_type->cdrMeta.get(); }
 
  private:
   const std::string m_name;

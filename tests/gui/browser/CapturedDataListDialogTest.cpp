@@ -109,6 +109,56 @@ TEST_F(BrowserTest, NewestOnTopAndUpdatedIncrementally) {
   EXPECT_EQ(rows.front().guid.size(), 35u);
 }
 
+// At the dialog's own size the three sample columns fit in the list, "Seq"
+// included, with rows as long as real ones.
+TEST_F(BrowserTest, SeqColumnIsInViewAtTheDefaultSize) {
+  StartCapture("Alpha");
+  Write("Alpha", 3);
+  std::unique_ptr<ProbeDialog> dlg = OpenDialog();
+  ASSERT_EQ(dlg->GetSize(), dlg->ConvertDialogToPixels(wxSize(320, 240)));
+  guitest::Pump(20);
+  ASSERT_FALSE(dlg->DataRows().empty());
+  wxDataViewListCtrl* list = dlg->DataList();
+  int right = 0;
+  for (unsigned c = 0; c < 3; ++c) right += list->GetColumn(c)->GetWidth();
+  EXPECT_GT(list->GetColumn(2)->GetWidth(), 0);
+  EXPECT_LE(right, list->GetClientSize().x) << "the Seq column ends inside the list";
+}
+
+// The index of the topmost row in view (0 when none).
+uint64_t TopVisibleIndex(ProbeDialog& dlg) {
+  const wxDataViewItem top = dlg.DataList()->GetTopItem();
+  return top.IsOk() ? dlg.DataList()->GetItemData(top) : 0;
+}
+
+// True once the list, laid out and scrolled by the toolkit, shows `index`
+// as its topmost row.
+bool TopRowBecomes(ProbeDialog& dlg, uint64_t index) {
+  return guitest::PumpUntil([&] { return TopVisibleIndex(dlg) == index; }, 3000);
+}
+
+// A list scrolled to the top shows the newest sample after each tick.
+TEST_F(BrowserTest, ListAtTheTopKeepsTheNewestInView) {
+  StartCapture("Alpha");
+  std::unique_ptr<ProbeDialog> dlg = OpenDialog();
+  const uint64_t base = NewestIndex();
+  Write("Alpha", 60);  // more rows than the list shows
+  dlg->Tick();
+  ASSERT_EQ(dlg->RowIndexes().front(), base + 60);
+  int perPage = -1;
+  ASSERT_TRUE(guitest::PumpUntil([&] { return (perPage = dlg->DataList()->GetCountPerPage()) > 0; }));
+  ASSERT_LT(perPage, 60) << "the list must be taller than its view for this test";
+  EXPECT_TRUE(TopRowBecomes(*dlg, base + 60));
+
+  for (uint64_t newest : {base + 65, base + 90}) {
+    Write("Alpha", static_cast<int>(newest - NewestIndex()));
+    dlg->Tick();
+    ASSERT_EQ(dlg->RowIndexes().front(), newest);
+    EXPECT_TRUE(TopRowBecomes(*dlg, newest)) << "the newest sample is in view; the top row is "
+                                             << TopVisibleIndex(*dlg);
+  }
+}
+
 // Samples that are in the store when the dialog opens; two captures that
 // arrive interleaved each show their own topic.
 TEST_F(BrowserTest, InterleavedCapturesShowTheirOwnTopics) {

@@ -1,5 +1,7 @@
 #include "AppTestHarness.h"
 
+#include "MiddlewareWorker.h"
+
 #include "Monitor.h"
 #include "MonitorFrame.h"
 #include "ParticipantManager.h"
@@ -11,7 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 namespace guitest {
 
@@ -42,8 +44,8 @@ uint32_t BuiltinWriterId(uint32_t n) { return (n << 8) | 0xC2u; }
 uint32_t BuiltinReaderId(uint32_t n) { return (n << 8) | 0xC7u; }
 
 void OnWorkerThread(std::function<void()> const& work) {
-  std::thread worker(work);
-  worker.join();
+  MiddlewareWorker& worker = MiddlewareWorker::Instance();
+  worker.Wait(worker.Post(work));
 }
 
 namespace {
@@ -82,7 +84,17 @@ TestDomain::TestDomain(int domainId) : m_domainId(domainId) {
 }
 
 TestDomain::~TestDomain() {
+  // No call may reach the domain's participant once it is gone.
+  WaitForCalls();
   if (Watched()) App().RemoveWatchedDomain(m_domainId);
+}
+
+void TestDomain::WaitForCalls(bool processGuiEvents) { MiddlewareWorker::Instance().WaitAll(processGuiEvents); }
+
+void TestDomain::Call(std::function<void()> call) {
+  MiddlewareWorker& worker = MiddlewareWorker::Instance();
+  const uint64_t ticket = worker.Post(std::move(call));
+  if (!m_overlapped) worker.Wait(ticket);
 }
 
 bool TestDomain::Watched() const {
@@ -112,13 +124,17 @@ void TestDomain::AddParticipant(Guid const& participant, std::string const& user
   dds_ParticipantBuiltinTopicData data{};
   std::memcpy(data.key.value, participant.prefix, sizeof participant.prefix);
   data.user_data = UserData(userData);
-  dds_RemoteParticipantRecord record{};
-  record.magic = dds_REMOTE_PARTICIPANT_RECORD_MAGIC;
-  std::memcpy(record.ipv4, ip.data(), sizeof record.ipv4);
-  std::memcpy(&record.guid, &participant, sizeof record.guid);
-  const auto handle = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&record));
-  record.handle = handle;
-  OnWorkerThread([&] { App().GetMonitor().OnRemoteParticipantChanged(p, data, handle); });
+  Call([p, data, participant, ip] {
+    // The handle is the address of the participant's record, which lives
+    // for the call.
+    dds_RemoteParticipantRecord record{};
+    record.magic = dds_REMOTE_PARTICIPANT_RECORD_MAGIC;
+    std::memcpy(record.ipv4, ip.data(), sizeof record.ipv4);
+    std::memcpy(&record.guid, &participant, sizeof record.guid);
+    const auto handle = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&record));
+    record.handle = handle;
+    App().GetMonitor().OnRemoteParticipantChanged(p, data, handle);
+  });
 }
 
 void TestDomain::DisposeParticipant(Guid const& participant, std::string const& userData) {
@@ -127,43 +143,34 @@ void TestDomain::DisposeParticipant(Guid const& participant, std::string const& 
   dds_ParticipantBuiltinTopicData data{};
   std::memcpy(data.key.value, participant.prefix, sizeof participant.prefix);
   data.user_data = UserData(userData);
-  OnWorkerThread([&] { App().GetMonitor().OnRemoteParticipantChanged(p, data, 0); });
+  Call([p, data] { App().GetMonitor().OnRemoteParticipantChanged(p, data, 0); });
 }
 
-void TestDomain::AddWriter(Endpoint const& writer) {
+void TestDomain::AddWriter(Endpoint const& writer) { Publication(writer, 1); }
+void TestDomain::DisposeWriter(Endpoint const& writer) { Publication(writer, 0); }
+void TestDomain::AddReader(Endpoint const& reader) { Subscription(reader, 1); }
+void TestDomain::DisposeReader(Endpoint const& reader) { Subscription(reader, 0); }
+
+void TestDomain::Publication(Endpoint const& writer, unsigned long handle) {
   _dds_DomainParticipant* p = Participant();
   if (p == nullptr) return;
-  std::vector<std::string> names;
-  std::vector<char*> pointers;
-  const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
-  OnWorkerThread([&] { App().GetMonitor().OnRemotePublicationChanged(p, data, 1); });
+  Call([p, writer, handle] {
+    std::vector<std::string> names;
+    std::vector<char*> pointers;
+    const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
+    App().GetMonitor().OnRemotePublicationChanged(p, data, handle);
+  });
 }
 
-void TestDomain::DisposeWriter(Endpoint const& writer) {
+void TestDomain::Subscription(Endpoint const& reader, unsigned long handle) {
   _dds_DomainParticipant* p = Participant();
   if (p == nullptr) return;
-  std::vector<std::string> names;
-  std::vector<char*> pointers;
-  const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
-  OnWorkerThread([&] { App().GetMonitor().OnRemotePublicationChanged(p, data, 0); });
-}
-
-void TestDomain::AddReader(Endpoint const& reader) {
-  _dds_DomainParticipant* p = Participant();
-  if (p == nullptr) return;
-  std::vector<std::string> names;
-  std::vector<char*> pointers;
-  const auto data = EndpointData<dds_SubscriptionBuiltinTopicData>(reader, names, pointers);
-  OnWorkerThread([&] { App().GetMonitor().OnRemoveSubscriptionChanged(p, data, 1); });
-}
-
-void TestDomain::DisposeReader(Endpoint const& reader) {
-  _dds_DomainParticipant* p = Participant();
-  if (p == nullptr) return;
-  std::vector<std::string> names;
-  std::vector<char*> pointers;
-  const auto data = EndpointData<dds_SubscriptionBuiltinTopicData>(reader, names, pointers);
-  OnWorkerThread([&] { App().GetMonitor().OnRemoveSubscriptionChanged(p, data, 0); });
+  Call([p, reader, handle] {
+    std::vector<std::string> names;
+    std::vector<char*> pointers;
+    const auto data = EndpointData<dds_SubscriptionBuiltinTopicData>(reader, names, pointers);
+    App().GetMonitor().OnRemoveSubscriptionChanged(p, data, handle);
+  });
 }
 
 void TestDomain::DescribeParticipant(Guid const& participant, uint32_t processId, std::string const& userData,
@@ -175,51 +182,61 @@ void TestDomain::DescribeParticipant(Guid const& participant, uint32_t processId
   record.process_id = processId;
   record.user_data = UserData(userData);
   record.entity_factory.autoenable_created_entities = autoenable;
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, record] { App().GetMonitor().DataProcess(domainId, record); });
 }
 
 void TestDomain::DescribeWriter(Endpoint const& writer, std::string const& metaString, dds_DataWriterQos const& qos) {
-  DDSMonitoring_DataWriterDescription record;
-  std::memset(&record, 0, sizeof record);
-  std::memcpy(&record.guid, &writer.guid, sizeof record.guid);
-  std::memcpy(&record.participant_guid, &writer.guid, sizeof record.participant_guid);
-  record.participant_guid.entity_id = 0;
-  record.domain_id = m_domainId;
-  record.topic_name = writer.topicName.c_str();
-  record.type_name = writer.typeName.c_str();
-  record.meta_string = metaString.c_str();
-  std::memcpy(&record.qos, &qos, sizeof record.qos);
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, writer, metaString, qos] {
+    DDSMonitoring_DataWriterDescription record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(&record.guid, &writer.guid, sizeof record.guid);
+    std::memcpy(&record.participant_guid, &writer.guid, sizeof record.participant_guid);
+    record.participant_guid.entity_id = 0;
+    record.domain_id = domainId;
+    record.topic_name = writer.topicName.c_str();
+    record.type_name = writer.typeName.c_str();
+    record.meta_string = metaString.c_str();
+    std::memcpy(&record.qos, &qos, sizeof record.qos);
+    App().GetMonitor().DataProcess(domainId, record);
+  });
 }
 
 void TestDomain::DescribeReader(Endpoint const& reader, std::string const& metaString, dds_DataReaderQos const& qos) {
-  DDSMonitoring_DataReaderDescription record;
-  std::memset(&record, 0, sizeof record);
-  std::memcpy(&record.guid, &reader.guid, sizeof record.guid);
-  std::memcpy(&record.participant_guid, &reader.guid, sizeof record.participant_guid);
-  record.participant_guid.entity_id = 0;
-  record.domain_id = m_domainId;
-  record.topic_name = reader.topicName.c_str();
-  record.type_name = reader.typeName.c_str();
-  record.meta_string = metaString.c_str();
-  std::memcpy(&record.qos, &qos, sizeof record.qos);
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, reader, metaString, qos] {
+    DDSMonitoring_DataReaderDescription record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(&record.guid, &reader.guid, sizeof record.guid);
+    std::memcpy(&record.participant_guid, &reader.guid, sizeof record.participant_guid);
+    record.participant_guid.entity_id = 0;
+    record.domain_id = domainId;
+    record.topic_name = reader.topicName.c_str();
+    record.type_name = reader.typeName.c_str();
+    record.meta_string = metaString.c_str();
+    std::memcpy(&record.qos, &qos, sizeof record.qos);
+    App().GetMonitor().DataProcess(domainId, record);
+  });
 }
 
 void TestDomain::WriterStatistics(Guid const& writer, DDSMonitoring_SimpleDataWriterEntityStatistics record) {
   std::memcpy(&record.guid, &writer, sizeof record.guid);
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, record] { App().GetMonitor().DataProcess(domainId, record); });
 }
 
 void TestDomain::ReaderStatistics(Guid const& reader, DDSMonitoring_SimpleDataReaderEntityStatistics record) {
   std::memcpy(&record.guid, &reader, sizeof record.guid);
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, record] { App().GetMonitor().DataProcess(domainId, record); });
 }
 
 void TestDomain::ParticipantStatistics(Guid const& participant,
                                        DDSMonitoring_SimpleDomainParticipantEntityStatistics record) {
   std::memcpy(record.guid_prefix, participant.prefix, sizeof record.guid_prefix);
-  OnWorkerThread([&] { App().GetMonitor().DataProcess(m_domainId, record); });
+  const int domainId = m_domainId;
+  Call([domainId, record] { App().GetMonitor().DataProcess(domainId, record); });
 }
 
 }  // namespace guitest

@@ -31,9 +31,14 @@
 //
 // Building a registry: a TestDomain watches a domain for one test and feeds
 // the Monitor's public discovery and monitoring-data handlers from a worker
-// thread, as the middleware would. Each call returns once the Monitor has
-// handled it (the application's relay and the pages have queued their work);
-// Pump or PumpUntil (GuiTestSupport.h) then runs what was queued:
+// thread, as the middleware would (one persistent thread, MiddlewareWorker.h,
+// which runs the calls in the order given). Each call returns once the
+// Monitor has handled it (the application's relay and the pages have queued
+// their work); while it waits, the GUI thread keeps processing its events,
+// so GUI work overlaps the dispatch as in the program. Pump or PumpUntil
+// (GuiTestSupport.h) then runs what was queued. After SetOverlapped(true)
+// the calls return at once and run while the test goes on; WaitForCalls
+// (or the TestDomain's end) waits for them:
 //
 //     guitest::TestDomain domain(7);
 //     ASSERT_TRUE(domain.Watched());
@@ -97,7 +102,8 @@ struct Endpoint {
   std::vector<std::string> partitions;
 };
 
-// Runs `work` on a new thread and waits for it.
+// Runs `work` on the harness's middleware thread and waits for it, keeping
+// the GUI thread's event processing going meanwhile.
 void OnWorkerThread(std::function<void()> const& work);
 
 class TestDomain {
@@ -111,6 +117,15 @@ class TestDomain {
 
   int Id() const { return m_domainId; }
   bool Watched() const;
+
+  // With true, the calls below are queued on the middleware thread and
+  // return at once (what they need is copied), so they run while the test
+  // drives the GUI; the order of the calls is kept.
+  void SetOverlapped(bool overlapped) { m_overlapped = overlapped; }
+  // Returns once every call queued so far has ended; processes GUI events
+  // meanwhile unless `processGuiEvents` is false (for a test that needs
+  // every call handled before the GUI thread turns again).
+  void WaitForCalls(bool processGuiEvents = true);
 
   // Discovery (participant, publication and subscription callbacks). A
   // participant is announced from the IPv4 address `ip`; a disposal is the
@@ -141,8 +156,13 @@ class TestDomain {
   // The monitoring participant of the domain, which the Monitor's handlers
   // take the domain id from.
   _dds_DomainParticipant* Participant() const;
+  // Runs `call` on the middleware thread; waits for it unless overlapped.
+  void Call(std::function<void()> call);
+  void Publication(Endpoint const& writer, unsigned long handle);
+  void Subscription(Endpoint const& reader, unsigned long handle);
 
   int m_domainId;
+  bool m_overlapped = false;
 };
 
 }  // namespace guitest

@@ -223,11 +223,15 @@ TEST_F(DomainStatusPanelTest, ClosingThePageDropsItsQueuedWork) {
   ASSERT_TRUE(domain.Watched());
   OpenPage(45);
   const Guid p = MakeGuid(1);
+  // The GUI thread does not turn until the page is gone.
+  domain.SetOverlapped(true);
   domain.AddParticipant(p);
   for (uint32_t i = 1; i <= 20; ++i) {
     domain.AddWriter(Endpoint{MakeGuid(1, UserWriterId(i)), "Chatter", "demo::Msg", {}});
   }
   domain.DisposeParticipant(p);
+  domain.WaitForCalls(false);
+  domain.SetOverlapped(false);
   // The work waits on the page: nothing is applied before the drain.
   EXPECT_EQ(m_page->GetPendingCount(), 21u);
   EXPECT_FALSE(m_page->HasEntry(p));

@@ -9,6 +9,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "EntityCsvWriter.h"
 #include "Monitor.h"
@@ -519,6 +521,46 @@ TEST(EntityCsvWriterTest, WriteFailureLeavesTheOldFileIntact) {
   EXPECT_EQ(result, EntityCsvWriter::Result::WriteFailed);
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_EQ(folder.Names(), std::vector<wxString>{"entities.csv"}) << "the temporary file is removed";
+}
+
+// A file system (NFS, a full quota) may report a failed write only when the
+// file is closed: the close here really closes the file and then reports
+// such an error. The failure is reported and the old file stays.
+static int CloseReportingIoError(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+
+TEST(EntityCsvWriterTest, FailedCloseLeavesTheOldFileIntact) {
+  ExportFolder folder;
+  const wxString path = folder.File("entities.csv");
+  const std::string old = "kind,old\nparticipant,kept\n";
+  WriteText(path, old);
+
+  EntityCsvWriter::SetCloseForTesting(&CloseReportingIoError);
+  const EntityCsvWriter::Result failed = EntityCsvWriter::WriteFile(path, {"kind,new\n", "writer,lost\n"});
+  EntityCsvWriter::SetCloseForTesting(nullptr);
+  EXPECT_EQ(failed, EntityCsvWriter::Result::WriteFailed);
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<wxString>{"entities.csv"}) << "the temporary file is removed";
+
+  // With the plain close again the same write replaces the file.
+  ASSERT_EQ(EntityCsvWriter::WriteFile(path, {"kind,new\n"}), EntityCsvWriter::Result::Ok);
+  EXPECT_EQ(ReadFile(path), "kind,new\n");
+}
+
+// The replacing file keeps the permissions of the file it replaces.
+TEST(EntityCsvWriterTest, ReplacedFileKeepsItsPermissions) {
+  ExportFolder folder;
+  const wxString path = folder.File("entities.csv");
+  WriteText(path, "old\n");
+  ASSERT_EQ(chmod(path.utf8_str(), 0640), 0);
+  ASSERT_EQ(EntityCsvWriter::WriteFile(path, {"new\n"}), EntityCsvWriter::Result::Ok);
+  struct stat st {};
+  ASSERT_EQ(stat(path.utf8_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(path), "new\n");
 }
 
 TEST(EntityCsvWriterTest, SaveRegistryReportsFailuresInAMessageBox) {

@@ -387,11 +387,15 @@ TEST_F(ParticipantPageTest, AClosedPageRunsNoneOfItsQueuedWork) {
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
 
   // Work of every kind waits on the page, none of it applied yet.
+  // The GUI thread does not turn until every call has been handled.
+  m_domain->SetOverlapped(true);
   m_domain->AddReader(Reader(2, 1, "A"));
   m_domain->AddWriter(Writer(1, 2, "A"));
   m_domain->WriterStatistics(Writer(1, 1, "A").guid, WriterStats());
   m_domain->DisposeWriter(Writer(1, 1, "A"));
   m_domain->AddParticipant(S, "name=late;namespace=/demo;");
+  m_domain->WaitForCalls(false);
+  m_domain->SetOverlapped(false);
   ASSERT_EQ(DumpGraph(*m_page->m_logicalView), opened);
   ASSERT_EQ(m_page->m_entityList->GetItemCount(), 1);
   EXPECT_EQ(m_page->GetPendingCount(), 4u);  // the statistics merge into the writer's disposal

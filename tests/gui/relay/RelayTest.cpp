@@ -44,11 +44,14 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsOneRebuildThatShowsEverything) {
   // Nothing runs on the GUI thread between these: all of them are queued
   // before the first rebuild could start.
   const Guid p = MakeGuid(1);
+  domain.SetOverlapped(true);
   domain.AddParticipant(p, "name=burst;namespace=/relay;");
   for (uint32_t i = 1; i <= 40; ++i) {
     domain.AddWriter(Endpoint{MakeGuid(1, guitest::UserWriterId(i)), "Topic" + std::to_string(i), "T", {}});
   }
   domain.AddReader(Endpoint{MakeGuid(1, guitest::UserReaderId(1)), "Topic1", "T", {}});
+  domain.WaitForCalls(false);
+  domain.SetOverlapped(false);
   EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() > before; }));
   Settle();
   EXPECT_EQ(guitest::TreeRebuildCount(), before + 1);

@@ -266,10 +266,14 @@ TEST_F(TopicPageTest, AnEndpointBackBeforeItsQueuedRemovalRunsStays) {
 
   // Both disposals are marked; both endpoints are announced again before
   // the drain applies them.
+  // The GUI thread does not turn until every call has been handled.
+  domain.SetOverlapped(true);
   domain.DisposeWriter(m_writer);
   domain.DisposeReader(m_reader);
   domain.AddWriter(m_writer);
   domain.AddReader(m_reader);
+  domain.WaitForCalls(false);
+  domain.SetOverlapped(false);
   guitest::DrainAll(*page);
   EXPECT_EQ(page->Rows(), 2);
   EXPECT_NE(page->NodeLabel(m_writer.guid), "");
