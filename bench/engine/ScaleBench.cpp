@@ -19,6 +19,11 @@
 // participants). The generator reports the time it took to create its
 // participants and endpoints.
 //
+// The generator alone (prints "created <wall ns> <process CPU ns>" once it
+// has created everything, and ends when "stop" arrives on its input):
+//   (sleep 3; echo stop) | scripts/isolated.sh env VADUZEDI_CONFIG=$PWD/monitor_vaduzedi.yaml
+//       build/bench/engine/engine_scale_bench generate 0 [participants] [endpoints-per-participant]
+//
 // Run inside scripts/isolated.sh (private network namespace, loopback only):
 //   scripts/isolated.sh env VADUZEDI_CONFIG=$PWD/monitor_vaduzedi.yaml
 //       build/bench/engine/engine_scale_bench [participants] [endpoints-per-participant] [runs] [K...]
@@ -341,6 +346,7 @@ int RunReference(int participants, int endpointsPer, bool monitoringTopics) {
 // `endpointsPer` endpoints (half writers, half readers) over kTopics topics.
 int RunGenerator(int first, int count, int endpointsPer) {
   const int64_t start = MonotonicNs();
+  const int64_t cpu0 = CpuNs();
   dds_DomainParticipantFactory* factory = dds_DomainParticipantFactory_get_instance();
   std::vector<_dds_DomainParticipant*> participants;
   const dds_Property noProps[] = {{nullptr, nullptr}};
@@ -367,7 +373,8 @@ int RunGenerator(int first, int count, int endpointsPer) {
       if (ent <= 0) return 1;
     }
   }
-  Say("created " + std::to_string(MonotonicNs() - start));
+  // The wall time, then the process's CPU time, of the creation.
+  Say("created " + std::to_string(MonotonicNs() - start) + " " + std::to_string(CpuNs() - cpu0));
   while (ReadLine(1000ms) != "stop") {
   }
   for (auto* p : participants) {

@@ -1,10 +1,14 @@
 // Layer participants in one process: when discovery is delivered, what it
 // leaves out, deletion, loaned takes and the ordering of descriptions.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "LayerTestSupport.h"
 #include "Monitoring.h"
@@ -296,4 +300,97 @@ TEST(InProcess, DeleteContainedEntitiesRemovesTheMonitoringListeners) {
   std::this_thread::sleep_for(2500ms);  // statistics keep coming once a second
   std::lock_guard<std::mutex> lock(a.mutex);
   EXPECT_EQ(a.statistics.size(), count);
+}
+
+namespace {
+
+// Threads of this process with the given name.
+int ThreadsNamed(const std::string& name) {
+  int n = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return -1;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string comm;
+    if (std::getline(in, comm) && comm == name) n++;
+  }
+  closedir(dir);
+  return n;
+}
+
+// Polls until `want` threads have the name (they name themselves once
+// running); returns the last count.
+int WaitForThreadsNamed(const std::string& name, int want) {
+  int n = ThreadsNamed(name);
+  for (int i = 0; i < 100 && n != want; i++) {
+    std::this_thread::sleep_for(50ms);
+    n = ThreadsNamed(name);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Application participants start no event thread and share the process's
+// one publisher thread, which still publishes every participant's
+// statistics once a second; the event thread starts with the listener
+// context, and a deleted participant's publishing stops.
+TEST(InProcess, ApplicationParticipantsShareOnePublisherThread) {
+  constexpr int d = 27;
+  Recorder monitor(d);
+  // The monitor's own event thread, and those of earlier tests' monitors.
+  const int eventsBefore = WaitForThreadsNamed("vdz-events", 1);
+  ASSERT_GE(eventsBefore, 1);
+  std::vector<std::unique_ptr<Recorder>> apps;
+  for (int i = 0; i < 4; i++)
+    apps.push_back(std::make_unique<Recorder>(d, false, ("app" + std::to_string(i)).c_str(), /*setContext=*/false));
+  for (const auto& app : apps) ASSERT_NE(app->Participant(), nullptr);
+  EXPECT_EQ(WaitForThreadsNamed("vdz-monitor", 1), 1);
+  std::this_thread::sleep_for(200ms);  // a thread started now would be named by then
+  EXPECT_EQ(ThreadsNamed("vdz-events"), eventsBefore);
+
+  // Each application participant's statistics arrive, again and again, at
+  // about one second apart.
+  auto statisticsOf = [](const Recorder& r, const std::string& prefix) {
+    std::vector<int64_t> durations;
+    for (const auto& s : r.statistics)
+      if (s.topic == 3 && s.guid.substr(0, 24) == prefix) durations.push_back(s.duration_us);
+    return durations;
+  };
+  std::vector<std::string> prefixes;
+  for (const auto& app : apps) prefixes.push_back(PrefixOf(app->Participant()));
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder& r) {
+    for (const auto& prefix : prefixes)
+      if (statisticsOf(r, prefix).size() < 3) return false;
+    return true;
+  }));
+  {
+    std::lock_guard<std::mutex> lock(monitor.mutex);
+    for (const auto& prefix : prefixes) {
+      const std::vector<int64_t> durations = statisticsOf(monitor, prefix);
+      for (size_t i = 1; i < durations.size(); i++) EXPECT_GT(durations[i], durations[i - 1]) << prefix;
+      const int64_t meanPeriodUs = (durations.back() - durations.front()) / int64_t(durations.size() - 1);
+      EXPECT_GT(meanPeriodUs, 700000) << prefix;
+      EXPECT_LT(meanPeriodUs, 1500000) << prefix;
+    }
+  }
+
+  apps[0]->SetContext();
+  EXPECT_EQ(WaitForThreadsNamed("vdz-events", eventsBefore + 1), eventsBefore + 1);
+
+  // A deleted participant's statistics stop; the others' go on.
+  ASSERT_EQ(apps[1]->Delete(), 0);
+  std::this_thread::sleep_for(500ms);
+  size_t deletedCount, otherCount;
+  {
+    std::lock_guard<std::mutex> lock(monitor.mutex);
+    deletedCount = statisticsOf(monitor, prefixes[1]).size();
+    otherCount = statisticsOf(monitor, prefixes[2]).size();
+  }
+  ASSERT_TRUE(monitor.WaitFor(
+      [&](const Recorder& r) { return statisticsOf(r, prefixes[2]).size() >= otherCount + 2; }));
+  std::lock_guard<std::mutex> lock(monitor.mutex);
+  EXPECT_EQ(statisticsOf(monitor, prefixes[1]).size(), deletedCount);
+  EXPECT_EQ(ThreadsNamed("vdz-monitor"), 1);
 }

@@ -60,8 +60,12 @@ constexpr size_t DiscoveryDispatcher::kMaxHeld;
 constexpr std::chrono::milliseconds DiscoveryDispatcher::kDrainPeriod;
 constexpr size_t DiscoveryDispatcher::kDrainBatch;
 
-DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {
+DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {}
+
+void DiscoveryDispatcher::Start() {
+  if (m_thread.joinable()) return;
   m_thread = std::thread([this] { Run(); });
+  m_threadId.store(m_thread.get_id());
 }
 
 DiscoveryDispatcher::~DiscoveryDispatcher() { Stop(); }

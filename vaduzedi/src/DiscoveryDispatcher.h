@@ -23,12 +23,15 @@
 //  - calls the data-available listeners of the builtin readers while they
 //    have samples waiting.
 // Everything runs on this one thread, so callbacks of one participant never
-// overlap; Stop joins it, so no callback runs after Stop returns.
+// overlap; Stop joins it, so no callback runs after Stop returns. The thread
+// is started only when the listener context is first set: an application's
+// participant has none.
 #pragma once
 
 #include <dds/dds.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -64,8 +67,11 @@ class DiscoveryDispatcher {
 
   explicit DiscoveryDispatcher(Participant& participant);
   ~DiscoveryDispatcher();
+  // Starts the thread; later calls do nothing. The participant calls it under
+  // its lock and never after Shutdown began, so Stop sees the thread.
+  void Start();
   void Stop();
-  bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+  bool OnThread() const { return std::this_thread::get_id() == m_threadId.load(); }
 
  private:
   template <class Record>
@@ -129,6 +135,8 @@ class DiscoveryDispatcher {
 
   Participant& m_participant;
   std::thread m_thread;
+  // The thread's id, for OnThread from any thread.
+  std::atomic<std::thread::id> m_threadId{};
   // The monitoring-topic readers (the description readers are replaced on a
   // replay).
   std::array<dds_entity_t, kMonitoringTopicCount> m_readers{};

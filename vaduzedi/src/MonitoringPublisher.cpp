@@ -1,13 +1,12 @@
 #include "MonitoringPublisher.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
 #include "EndpointMetaString.h"
 #include "Monitoring.h"
+#include "MonitoringPublisherThread.h"
 #include "MonitoringTopics.h"
 #include "QosConversion.h"
 
@@ -34,18 +33,25 @@ VaduzediMonitoring_PacketStatistics Packets(uint64_t count, uint64_t last_count,
   return VaduzediMonitoring_PacketStatistics{count, count - last_count, bytes, bytes - last_bytes};
 }
 
-std::vector<dds_entity_t> Children(dds_entity_t e) {
-  std::vector<dds_entity_t> out(16);
+// The children of e in out (reusing its memory); empty on error.
+void Children(dds_entity_t e, std::vector<dds_entity_t>& out) {
+  if (out.size() < 16) out.resize(16);
   for (;;) {
+    out.resize(out.capacity());
     dds_return_t n = dds_get_children(e, out.data(), out.size());
-    if (n < 0) return {};
+    if (n < 0) {
+      out.clear();
+      return;
+    }
     if (static_cast<size_t>(n) <= out.size()) {
       out.resize(static_cast<size_t>(n));
-      return out;
+      return;
     }
     out.resize(static_cast<size_t>(n));
   }
 }
+
+std::shared_ptr<dds_qos_t> NewQos() { return std::shared_ptr<dds_qos_t>(dds_create_qos(), dds_delete_qos); }
 
 std::string TextOf(dds_return_t (*get)(dds_entity_t, char*, size_t), dds_entity_t e) {
   char buf[256];
@@ -74,51 +80,18 @@ std::string ProcessName() {
 constexpr std::chrono::milliseconds MonitoringPublisher::kStatisticsPeriod;
 
 MonitoringPublisher::MonitoringPublisher(Participant& participant)
-    : m_participant(participant), m_start(std::chrono::steady_clock::now()) {
+    : m_participant(participant), m_start(std::chrono::steady_clock::now()), m_scratchQos(NewQos()) {
   ProcessStatistics::Read(m_lastCpu);
-  m_thread = std::thread([this] { Run(); });
+  MonitoringPublisherThread::Instance().Add(this, m_start + kStatisticsPeriod);
 }
 
 MonitoringPublisher::~MonitoringPublisher() { Stop(); }
 
-void MonitoringPublisher::Poke() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_poked = true;
-  }
-  m_cv.notify_all();
-}
+void MonitoringPublisher::Poke() { MonitoringPublisherThread::Instance().Poke(this); }
 
-void MonitoringPublisher::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = true;
-  }
-  m_cv.notify_all();
-  if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
-}
+void MonitoringPublisher::Stop() { MonitoringPublisherThread::Instance().Remove(this); }
 
-void MonitoringPublisher::Run() {
-  pthread_setname_np(pthread_self(), "vdz-monitor");
-  PublishParticipantDescription();
-  ScanEndpoints();
-  auto nextStatistics = std::chrono::steady_clock::now() + kStatisticsPeriod;
-  std::unique_lock<std::mutex> lock(m_mutex);
-  while (!m_stop) {
-    m_cv.wait_until(lock, nextStatistics, [this] { return m_stop || m_poked; });
-    if (m_stop) break;
-    m_poked = false;
-    lock.unlock();
-    ScanEndpoints();
-    if (std::chrono::steady_clock::now() >= nextStatistics) {
-      PublishStatistics();
-      nextStatistics += kStatisticsPeriod;
-      if (nextStatistics < std::chrono::steady_clock::now())
-        nextStatistics = std::chrono::steady_clock::now() + kStatisticsPeriod;
-    }
-    lock.lock();
-  }
-}
+void MonitoringPublisher::Begin() { PublishParticipantDescription(); }
 
 void MonitoringPublisher::PublishParticipantDescription() {
   const dds_entity_t pp = m_participant.CycloneParticipant();
@@ -155,13 +128,13 @@ bool MonitoringPublisher::Describe(dds_entity_t entity, bool is_writer, Endpoint
   out.type_name = TextOf(dds_get_type_name, topic);
   if (IsHiddenTopicName(out.topic_name.c_str())) return false;
   out.has_meta_string = EndpointMetaString(entity, out.meta_string);
-  dds_qos_t* q = dds_create_qos();
-  const bool ok = dds_get_qos(entity, q) == DDS_RETCODE_OK;
+  std::shared_ptr<dds_qos_t> q = NewQos();
+  const bool ok = dds_get_qos(entity, q.get()) == DDS_RETCODE_OK;
   if (is_writer)
-    WriterQosFromCyclone(ok ? q : nullptr, out.writer_qos);
+    WriterQosFromCyclone(ok ? q.get() : nullptr, out.writer_qos);
   else
-    ReaderQosFromCyclone(ok ? q : nullptr, out.reader_qos);
-  dds_delete_qos(q);
+    ReaderQosFromCyclone(ok ? q.get() : nullptr, out.reader_qos);
+  out.cyclone_qos = ok ? std::move(q) : nullptr;
   return true;
 }
 
@@ -221,9 +194,24 @@ void MonitoringPublisher::DisposeEndpoint(const Endpoint& e) {
 void MonitoringPublisher::ScanEndpoints() {
   for (auto& kv : m_endpoints) kv.second.seen = false;
   const Infrastructure& infra = m_participant.Infra();
-  for (dds_entity_t group : Children(m_participant.CycloneParticipant())) {
+  Children(m_participant.CycloneParticipant(), m_groups);
+  for (dds_entity_t group : m_groups) {
     if (group == infra.publisher || group == infra.subscriber) continue;
-    for (dds_entity_t e : Children(group)) {
+    Children(group, m_children);
+    for (dds_entity_t e : m_children) {
+      // Known and its QoS unchanged: nothing to describe again.
+      auto known = m_byEntity.find(e);
+      if (known != m_byEntity.end()) {
+        auto it = m_endpoints.find(known->second);
+        if (it != m_endpoints.end() && it->second.cyclone_qos) {
+          dds_reset_qos(m_scratchQos.get());
+          if (dds_get_qos(e, m_scratchQos.get()) == DDS_RETCODE_OK &&
+              dds_qos_equal(m_scratchQos.get(), it->second.cyclone_qos.get())) {
+            it->second.seen = true;
+            continue;
+          }
+        }
+      }
       if (m_participant.IsInfrastructure(e)) continue;
       bool is_writer = dds_get_publisher(e) > 0;
       if (!is_writer && !(dds_get_subscriber(e) > 0 && dds_get_topic(e) > 0)) continue;
@@ -234,11 +222,14 @@ void MonitoringPublisher::ScanEndpoints() {
         now.first_seen = std::chrono::steady_clock::now();
         now.seen = true;
         WriteDescription(now);
+        m_byEntity[e] = now.guid;
         m_endpoints.emplace(now.guid, std::move(now));
         continue;
       }
       Endpoint& old = it->second;
       old.seen = true;
+      if (old.entity != e) m_byEntity.erase(old.entity);
+      m_byEntity[e] = now.guid;
       const bool changed = old.topic_name != now.topic_name || old.type_name != now.type_name ||
                            old.has_meta_string != now.has_meta_string || old.meta_string != now.meta_string ||
                            std::memcmp(&old.writer_qos, &now.writer_qos, sizeof now.writer_qos) != 0 ||
@@ -249,12 +240,16 @@ void MonitoringPublisher::ScanEndpoints() {
         now.seen = true;
         old = std::move(now);
         WriteDescription(old);
+      } else {
+        old.entity = e;
+        old.cyclone_qos = std::move(now.cyclone_qos);
       }
     }
   }
   for (auto it = m_endpoints.begin(); it != m_endpoints.end();) {
     if (!it->second.seen) {
       DisposeEndpoint(it->second);
+      m_byEntity.erase(it->second.entity);
       it = m_endpoints.erase(it);
     } else {
       ++it;
@@ -262,7 +257,7 @@ void MonitoringPublisher::ScanEndpoints() {
   }
 }
 
-void MonitoringPublisher::PublishStatistics() {
+void MonitoringPublisher::PublishStatistics(const ProcessStatistics::Sample& cpu) {
   const auto now = std::chrono::steady_clock::now();
   const auto& writers = m_participant.Infra().writers;
   EndpointCounts totals;
@@ -333,8 +328,6 @@ void MonitoringPublisher::PublishStatistics() {
   std::memset(&s, 0, sizeof s);
   s.guid = WireGuid(ParticipantKey(m_participant.Guid()));
   s.duration = WireDuration(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_start).count());
-  ProcessStatistics::Sample cpu;
-  ProcessStatistics::Read(cpu);
   s.user_cpu_time = WireDuration(cpu.user_cpu_ns);
   s.user_cpu_time_change = WireDuration(cpu.user_cpu_ns - m_lastCpu.user_cpu_ns);
   s.kernel_cpu_time = WireDuration(cpu.kernel_cpu_ns);

@@ -1,20 +1,19 @@
-// MonitoringPublisher: the thread that publishes, on the monitoring topics,
-// what a layer participant is: a description of the participant and of each
+// MonitoringPublisher: publishes, on the monitoring topics, what a layer
+// participant is: a description of the participant and of each
 // of its writers and readers (republished when it changes, disposed when
 // the endpoint goes), and statistics once a second. The layer's own
 // infrastructure endpoints are never described. The DCPS status getters
-// reset their change fields on every read, so this thread is their only
-// reader.
+// reset their change fields on every read, so this publisher is their only
+// reader. The process's MonitoringPublisherThread runs every publisher.
 #pragma once
 
 #include <dds/dds.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "GuidUtil.h"
 #include "Participant.h"
@@ -26,11 +25,22 @@ class MonitoringPublisher {
  public:
   static constexpr std::chrono::milliseconds kStatisticsPeriod{1000};
 
+  // Adds the publisher to the process's publisher thread.
   explicit MonitoringPublisher(Participant& participant);
   ~MonitoringPublisher();
   // Requests an early scan of the participant's endpoints.
   void Poke();
+  // Takes the publisher off the thread; once it returns, nothing of it runs.
   void Stop();
+
+  // Run by the publisher thread only.
+  // The first round: the participant's description.
+  void Begin();
+  // Describes new and changed endpoints, disposes gone ones.
+  void ScanEndpoints();
+  // The statistics of every endpoint and of the participant; `cpu` is the
+  // process's CPU and memory read for this round.
+  void PublishStatistics(const ProcessStatistics::Sample& cpu);
 
  private:
   struct Endpoint {
@@ -46,25 +56,26 @@ class MonitoringPublisher {
     std::chrono::steady_clock::time_point first_seen;
     EndpointCounts last_counts;
     bool seen = false;
+    // The Cyclone QoS it was described with: an entity already known whose
+    // QoS is unchanged needs no new description (its GUID, topic and type
+    // never change).
+    std::shared_ptr<dds_qos_t> cyclone_qos;
   };
 
-  void Run();
   void PublishParticipantDescription();
-  void ScanEndpoints();
   bool Describe(dds_entity_t entity, bool is_writer, Endpoint& out) const;
   void WriteDescription(const Endpoint& e);
   void DisposeEndpoint(const Endpoint& e);
-  void PublishStatistics();
 
   Participant& m_participant;
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_poked = false;
-  bool m_stop = false;
-  std::thread m_thread;
 
   const std::chrono::steady_clock::time_point m_start;
   std::unordered_map<dds_Guid_t, Endpoint, GuidHash, GuidEqual> m_endpoints;
+  std::unordered_map<dds_entity_t, dds_Guid_t> m_byEntity;
+  // Reused by the scans.
+  std::shared_ptr<dds_qos_t> m_scratchQos;
+  std::vector<dds_entity_t> m_groups;
+  std::vector<dds_entity_t> m_children;
   ProcessStatistics::Sample m_lastCpu;
   EndpointCounts m_lastTotals;
 };

@@ -111,6 +111,9 @@ void Participant::SetListenerContext(void* context) {
     // Set again: everything known is announced again.
     if (m_contextSet) m_replay.store(true);
     m_contextSet = true;
+    // The event thread exists only once a context is set (a monitor's
+    // participant); never after Shutdown began, which then joins it.
+    if (!m_shutDown && m_dispatcher) m_dispatcher->Start();
   }
   m_contextCv.notify_all();
   Wake();

@@ -6,9 +6,10 @@
 //    monitor does), one reader each and readers of the three DCPS builtin
 //    topics; an application publishes its own records and reads nobody's,
 //  - the builtin subscriber with the six MonitoringReaders,
-//  - the DiscoveryDispatcher thread (discovery callbacks and monitoring
-//    listeners) and the MonitoringPublisher thread (descriptions and
-//    statistics of this participant and its writers and readers),
+//  - the DiscoveryDispatcher (discovery callbacks and monitoring listeners;
+//    its thread starts when the listener context is first set) and the
+//    MonitoringPublisher (descriptions and statistics of this participant
+//    and its writers and readers, run by the process's publisher thread),
 //  - user subscribers made through the API.
 #pragma once
 
