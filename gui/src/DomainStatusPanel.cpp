@@ -14,7 +14,7 @@
 namespace {
 
 // Changes applied between two looks at the clock.
-constexpr size_t kSliceSize = 32;
+constexpr size_t kSliceSize = 4;
 
 }  // namespace
 

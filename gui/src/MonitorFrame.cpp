@@ -134,7 +134,7 @@ namespace {
 // the trees take the first part of a tick's slice, the pages the rest.
 constexpr auto kTreeSlice = std::chrono::milliseconds(15);
 constexpr auto kPageSlice = std::chrono::milliseconds(30);
-constexpr size_t kMarksPerBatch = 128;
+constexpr size_t kMarksPerBatch = 32;
 // About once a second.
 constexpr int kTicksPerReconcile = 20;
 

@@ -538,7 +538,7 @@ void ParticipantStatusPanel::OnEntityListItemActivated(wxDataViewEvent& event) {
 // The drain (GUI thread)
 
 bool ParticipantStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
-  constexpr size_t kSliceSize = 32;
+  constexpr size_t kSliceSize = 4;
   bool more = true;
   while (more) {
     more = m_pending.Take(kSliceSize, m_slice);

@@ -171,7 +171,7 @@ void TopicStatusPanel::OnDataReaderDisposed(const Guid& guid) {
 // GUI thread
 
 bool TopicStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
-  constexpr size_t kSliceSize = 32;
+  constexpr size_t kSliceSize = 4;
   bool more = true;
   while (more) {
     more = m_pending.Take(kSliceSize, m_slice);
