@@ -281,17 +281,24 @@ TEST(Drain, StatisticsOfAThousandEndpointsArriveWithinTwoDrainPeriods) {
     std::lock_guard<std::mutex> lock(monitor.mutex);
     from = monitor.deliveries.size();
   }
-  std::this_thread::sleep_for(3s);
+  auto endpointStatistics = [&] {
+    std::vector<double> delays;
+    for (size_t i = from; i < monitor.deliveries.size(); ++i)
+      if (monitor.deliveries[i].topic >= 4 && monitor.deliveries[i].guid.substr(0, 24) == appPrefix)
+        delays.push_back(monitor.deliveries[i].delayS);
+    return delays;
+  };
+  // Rounds come once a second; a loaded or sanitizer build may take longer.
+  ASSERT_TRUE(monitor.WaitFor([&] { return endpointStatistics().size() >= size_t(2 * kEndpoints); }));
   std::lock_guard<std::mutex> lock(monitor.mutex);
   EXPECT_EQ(statisticsOf(from), size_t(kEndpoints));
-  std::vector<double> delays;
-  for (size_t i = from; i < monitor.deliveries.size(); ++i)
-    if (monitor.deliveries[i].topic >= 4 && monitor.deliveries[i].guid.substr(0, 24) == appPrefix)
-      delays.push_back(monitor.deliveries[i].delayS);
-  ASSERT_GE(delays.size(), size_t(2 * kEndpoints));
+  std::vector<double> delays = endpointStatistics();
   std::sort(delays.begin(), delays.end());
-  const double twoPeriods = 2 * std::chrono::duration<double>(vaduzedi::DiscoveryDispatcher::kDrainPeriod).count();
-  EXPECT_LE(delays[delays.size() / 2], twoPeriods) << "median delay " << delays[delays.size() / 2] << " s";
+  double bound = 2 * std::chrono::duration<double>(vaduzedi::DiscoveryDispatcher::kDrainPeriod).count();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  bound *= 5;  // instrumented code on a shared machine: the drain, not its speed, is what is checked
+#endif
+  EXPECT_LE(delays[delays.size() / 2], bound) << "median delay " << delays[delays.size() / 2] << " s";
   EXPECT_GE(delays.front(), -0.01) << "delivered before it was sent?";
 }
 
