@@ -80,13 +80,7 @@ void DomainStatusPanel::OnDataReaderDisposed(const Guid& guid) { OnEndpointDispo
 void DomainStatusPanel::OnDataWriterDisposed(const Guid& guid) { OnEndpointDisposed(guid); }
 
 bool DomainStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
-  bool more = true;
-  while (more) {
-    more = m_pending.Take(kSliceSize, m_slice);
-    for (const PendingChanges::Change& change : m_slice) Apply(change);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  return more;
+  return m_pending.ApplyUntil(deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); });
 }
 
 // Whatever the marks say, the record decides: a live one is on the graph, a

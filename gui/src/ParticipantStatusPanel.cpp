@@ -539,13 +539,7 @@ void ParticipantStatusPanel::OnEntityListItemActivated(wxDataViewEvent& event) {
 
 bool ParticipantStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
   constexpr size_t kSliceSize = 4;
-  bool more = true;
-  while (more) {
-    more = m_pending.Take(kSliceSize, m_slice);
-    for (const PendingChanges::Change& change : m_slice) Apply(change);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  return more;
+  return m_pending.ApplyUntil(deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); });
 }
 
 void ParticipantStatusPanel::Apply(const PendingChanges::Change& change) {

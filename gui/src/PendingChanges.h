@@ -8,6 +8,7 @@
 
 #include "Guid.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,20 @@ public:
   // Moves at most `max` entries, oldest first, into `out` (cleared first);
   // true when entries are left.
   bool Take(size_t max, std::vector<Change>& out);
+  // The drain of a page: takes `slice` entries at a time into `buffer` and
+  // hands each to `apply`, until none is left or `deadline` has passed;
+  // true when entries are left. GUI thread.
+  template <class Apply>
+  bool ApplyUntil(std::chrono::steady_clock::time_point deadline, size_t slice, std::vector<Change>& buffer,
+                  Apply&& apply) {
+    bool more = true;
+    while (more) {
+      more = Take(slice, buffer);
+      for (const Change& change : buffer) apply(change);
+      if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    return more;
+  }
   bool Empty() const;
   size_t Size() const;
   void Clear();

@@ -172,13 +172,7 @@ void TopicStatusPanel::OnDataReaderDisposed(const Guid& guid) {
 
 bool TopicStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
   constexpr size_t kSliceSize = 4;
-  bool more = true;
-  while (more) {
-    more = m_pending.Take(kSliceSize, m_slice);
-    for (const PendingChanges::Change& change : m_slice) Apply(change);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  return more;
+  return m_pending.ApplyUntil(deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); });
 }
 
 void TopicStatusPanel::Apply(const PendingChanges::Change& change) {
