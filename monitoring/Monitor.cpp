@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -215,6 +216,13 @@ bool Monitor::StopMonitoring(int domainId) {
     }
   }
   m_entities = std::move(kept);
+  for (auto listed = m_unconfirmed.begin(); listed != m_unconfirmed.end();) {
+    auto& guids = listed->second;
+    guids.erase(
+        std::remove_if(guids.begin(), guids.end(), [this](Guid const& guid) { return m_index.count(guid) == 0; }),
+        guids.end());
+    listed = guids.empty() ? m_unconfirmed.erase(listed) : std::next(listed);
+  }
   for (auto key = m_pendingOrder.begin(); key != m_pendingOrder.end();) {
     auto pending = m_pendingDescriptions.find(*key);
     if (pending != m_pendingDescriptions.end() && pending->second.domainId == domainId) {
@@ -276,17 +284,28 @@ EntityInfo* Monitor::FindRawLocked(Guid const& guid) const {
 void Monitor::AddLocked(std::shared_ptr<EntityInfo> const& entity, int domainId, bool confirmed) {
   m_entities.push_back(entity);
   m_index.emplace(entity->m_guid, Indexed{entity, domainId, confirmed});
+  if (!confirmed && entity->m_guid.entityId != 0) {
+    m_unconfirmed[entity->m_guid.ParticipantGuid()].push_back(entity->m_guid);
+  }
 }
 
 void Monitor::DisposeUnconfirmedLocked(Guid const& participant) {
+  // Only the participant's own list is looked at: a burst of disposals
+  // does not walk the whole registry once per participant.
+  const auto listed = m_unconfirmed.find(participant);
+  if (listed == m_unconfirmed.end()) return;
+  const std::vector<Guid> candidates = std::move(listed->second);
+  m_unconfirmed.erase(listed);
   std::vector<std::pair<Guid, bool>> disposed;  // Guid, writer
-  for (auto& kv : m_index) {
-    Indexed& indexed = kv.second;
-    if (indexed.confirmed || kv.first.entityId == 0 || kv.first.ParticipantGuid() != participant) continue;
+  for (Guid const& guid : candidates) {
+    const auto found = m_index.find(guid);
+    if (found == m_index.end()) continue;
+    Indexed& indexed = found->second;
+    if (indexed.confirmed) continue;
     indexed.confirmed = true;  // settled: nothing made up stays live
     if (indexed.entity->m_disposed) continue;
     indexed.entity->m_disposed = true;
-    disposed.emplace_back(kv.first, dynamic_cast<WriterInfo*>(indexed.entity.get()) != nullptr);
+    disposed.emplace_back(guid, dynamic_cast<WriterInfo*>(indexed.entity.get()) != nullptr);
   }
   std::sort(disposed.begin(), disposed.end());
   for (auto const& d : disposed) {

@@ -175,6 +175,9 @@ class Monitor {
     bool confirmed;
   };
   std::unordered_map<Guid, Indexed> m_index;
+  // The endpoints each participant described before discovery confirmed
+  // them, by participant (confirmed ones are skipped when it goes).
+  std::unordered_map<Guid, std::vector<Guid>> m_unconfirmed;
 
   // The last description of each participant that discovery has not
   // announced yet, applied when its record is created. At most

@@ -735,7 +735,9 @@ void MonitorFrame::UpdateTopicSetFromIndex() {
 void MonitorFrame::ReconcileQuietChanges() {
   Monitor& monitor = Monitor::GetInstance();
   const std::vector<std::shared_ptr<EntityInfo>> entities = monitor.GetEntityList();
-  std::vector<PendingChanges::Change> changes;
+  // What differs is marked, so that the drain applies it a slice at a
+  // time like any other change.
+  std::vector<Guid> changed;
   {
     auto lock = monitor.LockEntities();
     for (const auto& entity : entities) {
@@ -744,17 +746,17 @@ void MonitorFrame::ReconcileQuietChanges() {
         if (state == m_participants.end() || state->second.disposed != participant->m_disposed ||
             state->second.ipKey != participant->m_ipAddress.LittleEndianValue() ||
             state->second.userDataHash != UserDataHash(*participant)) {
-          changes.push_back({participant->m_guid, PendingChanges::kDiscovered});
+          changed.push_back(participant->m_guid);
         }
       } else if (const auto* endpoint = dynamic_cast<const EndpointInfo*>(entity.get())) {
         const auto state = m_endpoints.find(endpoint->m_guid);
         if (state == m_endpoints.end() || state->second.disposed != endpoint->m_disposed ||
             (state->second.counted && (std::get<1>(state->second.topic) != endpoint->GetTopicName() ||
                                        std::get<2>(state->second.topic) != endpoint->GetTypeName()))) {
-          changes.push_back({endpoint->m_guid, PendingChanges::kDiscovered});
+          changed.push_back(endpoint->m_guid);
         }
       }
     }
   }
-  if (!changes.empty()) ApplyChanges(changes);
+  for (const Guid& guid : changed) m_changeSource->Mark(guid, PendingChanges::kDiscovered);
 }

@@ -288,6 +288,46 @@ TEST_F(TopicHandlersTest, EndpointDescriptionsCreateRecordsDisposedWhenUserDefin
   }
 }
 
+TEST_F(TopicHandlersTest, AParticipantLeavingDisposesOnlyItsOwnEndpointsThatDiscoveryNeverConfirmed) {
+  // Built-in endpoints made from descriptions stay live until their
+  // participant goes; one of them is later confirmed by discovery. Another
+  // participant's described endpoint is not touched.
+  const Guid p = MakeGuid(0x61, 0);
+  const Guid other = MakeGuid(0x62, 0);
+  const Guid describedWriter = MakeGuid(0x61, 0x12C2);
+  const Guid describedReader = MakeGuid(0x61, 0x13C7);
+  const Guid confirmed = MakeGuid(0x61, 0x14C7);
+  const Guid othersReader = MakeGuid(0x62, 0x15C7);
+  DiscoverParticipant(p);
+  DiscoverParticipant(other);
+  monitor->DataProcess(0, Description(kWriterLayout, describedWriter, "TypeW", "TopicW", "metaW", 5).Get());
+  for (const Guid& g : {describedReader, confirmed, othersReader}) {
+    monitor->DataProcess(0, Description(kReaderLayout, g, "TypeR", "TopicR", "metaR", 6).Get());
+  }
+  DiscoverReader(confirmed);
+  for (const Guid& g : {describedWriter, describedReader, confirmed, othersReader}) {
+    ASSERT_TRUE(Find<EndpointInfo>(g));
+    ASSERT_FALSE(Find<EndpointInfo>(g)->m_disposed);
+  }
+  watcher.Clear();
+
+  fake::FireParticipant(participant, ParticipantData(p), 0);
+  EXPECT_EQ(watcher.Calls(), (std::vector<std::string>{Call("ParticipantDisposed", p),
+                                                       Call("DataWriterDisposed", describedWriter),
+                                                       Call("DataReaderDisposed", describedReader)}));
+  EXPECT_TRUE(Find<EndpointInfo>(describedWriter)->m_disposed);
+  EXPECT_TRUE(Find<EndpointInfo>(describedReader)->m_disposed);
+  EXPECT_FALSE(Find<EndpointInfo>(confirmed)->m_disposed);
+  EXPECT_FALSE(Find<EndpointInfo>(othersReader)->m_disposed);
+
+  // Back and gone again: what was settled stays as it is.
+  DiscoverParticipant(p);
+  watcher.Clear();
+  fake::FireParticipant(participant, ParticipantData(p), 0);
+  EXPECT_EQ(watcher.Calls(), std::vector<std::string>{Call("ParticipantDisposed", p)});
+  EXPECT_FALSE(Find<EndpointInfo>(othersReader)->m_disposed);
+}
+
 TEST_F(TopicHandlersTest, ASecondDescriptionReplacesTheQosAndKeepsWhatItLacks) {
   const Guid w = MakeGuid(0x36, 0x102);
   monitor->DataProcess(0, Description(kWriterLayout, w, "Type1", "Topic1", "meta1", 5).Get());
