@@ -71,7 +71,7 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
 
   wxPanel* topicPanel = new wxPanel(m_leftSplitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
   wxBoxSizer* topicSizer = new wxBoxSizer(wxVERTICAL);
-  m_topicTree = new wxTreeCtrl(topicPanel, ID_TOPIC_TREE, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT);
+  m_topicTree = new MonitorTreeCtrl(topicPanel, ID_TOPIC_TREE, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT);
   topicSizer->Add(m_topicTree, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
   topicPanel->SetSizer(topicSizer);
   topicPanel->Layout();
@@ -95,8 +95,8 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   m_entityTreeNotebook->AddPage(byDomainPanel, "By Domain", false);
   byDomainPanel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   wxBoxSizer* byDomainSizer = new wxBoxSizer(wxVERTICAL);
-  m_entityTreeByDomain = new wxTreeCtrl(byDomainPanel, ID_ENTITY_TREE, wxDefaultPosition, wxDefaultSize,
-                                        wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
+  m_entityTreeByDomain = new MonitorTreeCtrl(byDomainPanel, ID_ENTITY_TREE, wxDefaultPosition, wxDefaultSize,
+                                             wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
   byDomainSizer->Add(m_entityTreeByDomain, 1, wxEXPAND, 0);
   byDomainPanel->SetSizer(byDomainSizer);
   byDomainPanel->Layout();
@@ -107,8 +107,8 @@ bool MonitorFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& t
   m_entityTreeNotebook->AddPage(byIpPanel, "By Ip", false);
   byIpPanel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   wxBoxSizer* byIpSizer = new wxBoxSizer(wxVERTICAL);
-  m_entityTreeByIp = new wxTreeCtrl(byIpPanel, ID_ENTITY_TREE, wxDefaultPosition, wxDefaultSize,
-                                    wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
+  m_entityTreeByIp = new MonitorTreeCtrl(byIpPanel, ID_ENTITY_TREE, wxDefaultPosition, wxDefaultSize,
+                                         wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS);
   byIpSizer->Add(m_entityTreeByIp, 1, wxEXPAND, 0);
   byIpPanel->SetSizer(byIpSizer);
   byIpPanel->Layout();

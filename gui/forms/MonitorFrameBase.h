@@ -13,6 +13,8 @@
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
+#include "MonitorTreeCtrl.h"
+
 enum {
   ID_CAPTURED_DATA_TOOL = wxID_HIGHEST + 1,
   ID_ENTITY_NOTEBOOK,
@@ -104,7 +106,7 @@ protected:
   wxStatusBar* m_statusBar = nullptr;
   wxToolBar* m_entityTreeToolBar = nullptr;
   wxToolBar* m_toolBar = nullptr;
-  wxTreeCtrl* m_entityTreeByDomain = nullptr;
-  wxTreeCtrl* m_entityTreeByIp = nullptr;
-  wxTreeCtrl* m_topicTree = nullptr;
+  MonitorTreeCtrl* m_entityTreeByDomain = nullptr;
+  MonitorTreeCtrl* m_entityTreeByIp = nullptr;
+  MonitorTreeCtrl* m_topicTree = nullptr;
 };

@@ -80,7 +80,11 @@ void DomainStatusPanel::OnDataReaderDisposed(const Guid& guid) { OnEndpointDispo
 void DomainStatusPanel::OnDataWriterDisposed(const Guid& guid) { OnEndpointDisposed(guid); }
 
 bool DomainStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
-  return m_pending.ApplyUntil(deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); });
+  // New labels are measured slice by slice, inside the page's time, and
+  // not all together at the next paint.
+  return m_pending.ApplyUntil(
+      deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); },
+      [this] { m_graphicalView->MeasureNewLabels(); });
 }
 
 // Whatever the marks say, the record decides: a live one is on the graph, a

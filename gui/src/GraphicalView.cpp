@@ -137,6 +137,7 @@ GraphicalViewNode GraphicalView::AddNode(const wxString& label, int flags,
   node->serial = NextSerial();
   (parentNode ? parentNode->children : m_nodeList).push_back(node);
   m_nodeIndex.insert(node);
+  m_unmeasuredNodes.emplace_back(node, node->serial);
   InvalidateLayout(false);
   Refresh();
   return MakeHandle(node);
@@ -148,6 +149,7 @@ GraphicalViewTopic GraphicalView::AddTopic(const wxString& label) {
   topic->serial = NextSerial();
   m_topicList.push_back(topic);
   m_topicIndex.insert(topic);
+  m_unmeasuredTopics.emplace_back(topic, topic->serial);
   InvalidateLayout(false);
   Refresh();
   return GraphicalViewTopic(topic, topic->serial);
@@ -255,6 +257,7 @@ void GraphicalView::SetNodeLabel(const GraphicalViewNode& handle, const wxString
   if (node->label != label) {
     node->label = label;
     node->textMeasured = false;
+    m_unmeasuredNodes.emplace_back(node, node->serial);
   }
   InvalidateLayout(false);
   Refresh();
@@ -449,6 +452,28 @@ void GraphicalView::DoScroll(int x, int y) {
 // ---------------------------------------------------------------------------
 // Layout
 
+void GraphicalView::MeasureNewLabels() {
+  if (m_unmeasuredNodes.empty() && m_unmeasuredTopics.empty()) return;
+  if (m_remeasure) {  // the next layout measures every label anyway
+    m_unmeasuredNodes.clear();
+    m_unmeasuredTopics.clear();
+    return;
+  }
+  wxClientDC dc(this);
+  for (const auto& [node, serial] : m_unmeasuredNodes) {
+    if (m_nodeIndex.count(node) == 0 || node->serial != serial || node->textMeasured) continue;
+    node->textSize = dc.GetTextExtent(node->label);
+    node->textMeasured = true;
+  }
+  for (const auto& [topic, serial] : m_unmeasuredTopics) {
+    if (m_topicIndex.count(topic) == 0 || topic->serial != serial || topic->textMeasured) continue;
+    topic->textSize = dc.GetMultiLineTextExtent(topic->label);
+    topic->textMeasured = true;
+  }
+  m_unmeasuredNodes.clear();
+  m_unmeasuredTopics.clear();
+}
+
 void GraphicalView::EnsureLayout() const {
   if (m_layoutStale) const_cast<GraphicalView*>(this)->CalculateTransform();
 }
@@ -498,6 +523,8 @@ void GraphicalView::UpdateNodeTransform(Node* node, const wxRect& rect) {
 
 void GraphicalView::CalculateTransform() {
   m_layoutStale = false;
+  m_unmeasuredNodes.clear();
+  m_unmeasuredTopics.clear();
   {
     wxClientDC dc(this);
     for (Node* node : m_nodeList) UpdateNodeTextExtent(node, dc);

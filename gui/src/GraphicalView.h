@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "GraphicalViewEvent.h"
@@ -88,6 +89,9 @@ public:
   void RemoveTopic(const GraphicalViewTopic& topic);
   void RemoveLink(const GraphicalViewLink& link);
   void SetNodeLabel(const GraphicalViewNode& node, const wxString& label);
+  // Measures the labels added or changed since the last layout or call,
+  // so that the next layout has only positions to compute.
+  void MeasureNewLabels();
 
   void SetNodeItemData(const GraphicalViewNode& node, void* data);
   void* GetNodeItemData(const GraphicalViewNode& node) const;
@@ -214,6 +218,11 @@ protected:
   std::unordered_set<const Node*> m_nodeIndex;
   std::unordered_set<const Topic*> m_topicIndex;
   std::unordered_set<const Link*> m_linkIndex;
+
+  // Labels added or changed and not measured yet (records may have gone
+  // since: looked up by serial).
+  std::vector<std::pair<Node*, std::uint64_t>> m_unmeasuredNodes;
+  std::vector<std::pair<Topic*, std::uint64_t>> m_unmeasuredTopics;
 
   bool m_layoutStale = false;    // a change waits for CalculateTransform()
   bool m_remeasure = false;      // every label is measured again at the next layout

@@ -158,6 +158,9 @@ bool MonitorFrame::DrainTick() {
     do {
       more = m_changeSource->Take(kMarksPerBatch, m_batch);
       if (!m_batch.empty() && ApplyChanges(m_batch)) treesTook = true;
+      // The new items are measured here, inside the slice, and not all
+      // together in the next idle pass.
+      for (MonitorTreeCtrl* tree : {m_topicTree, m_entityTreeByDomain, m_entityTreeByIp}) tree->LayOutNow();
     } while (more && std::chrono::steady_clock::now() < start + kTreeSlice);
     if (treesTook) ++m_treeUpdateCount;
     if (!more && ++m_ticksSinceReconcile >= kTicksPerReconcile) {

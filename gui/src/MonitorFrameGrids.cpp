@@ -12,6 +12,7 @@
 
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+#include <wx/wupdlock.h>
 
 #include <cinttypes>
 
@@ -112,6 +113,10 @@ void MonitorFrame::UpdateEntityStatus(Guid const& guid, bool qos) {
   // Middleware threads write the record under the engine's lock; the grids
   // read it under the same lock. Nothing here waits for another thread.
   EntityReadLock lock = Monitor::GetInstance().LockEntities();
+  // Frozen while they are filled: each row set otherwise paints the grid at
+  // once, and with it whatever else of the window waits to be painted.
+  wxWindowUpdateLocker qosFrozen(m_qosGridManager);
+  wxWindowUpdateLocker statusFrozen(m_statusGridManager);
   if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(m_selectedEntity)) {
     if (qos) {
       FillEndpointQosPage<dds_DataReaderQos, dds_SubscriptionBuiltinTopicData>(m_qosGridManager, m_readerQosPage,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -35,18 +36,25 @@ public:
   // true when entries are left.
   bool Take(size_t max, std::vector<Change>& out);
   // The drain of a page: takes `slice` entries at a time into `buffer` and
-  // hands each to `apply`, until none is left or `deadline` has passed;
-  // true when entries are left. GUI thread.
-  template <class Apply>
+  // hands each to `apply`, then calls `afterSlice` (work a slice leaves,
+  // paid for before the clock is looked at), until none is left or
+  // `deadline` has passed; true when entries are left. GUI thread.
+  template <class Apply, class AfterSlice>
   bool ApplyUntil(std::chrono::steady_clock::time_point deadline, size_t slice, std::vector<Change>& buffer,
-                  Apply&& apply) {
+                  Apply&& apply, AfterSlice&& afterSlice) {
     bool more = true;
     while (more) {
       more = Take(slice, buffer);
       for (const Change& change : buffer) apply(change);
+      afterSlice();
       if (std::chrono::steady_clock::now() >= deadline) break;
     }
     return more;
+  }
+  template <class Apply>
+  bool ApplyUntil(std::chrono::steady_clock::time_point deadline, size_t slice, std::vector<Change>& buffer,
+                  Apply&& apply) {
+    return ApplyUntil(deadline, slice, buffer, std::forward<Apply>(apply), [] {});
   }
   bool Empty() const;
   size_t Size() const;

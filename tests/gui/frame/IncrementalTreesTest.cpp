@@ -161,3 +161,41 @@ TEST_F(IncrementalTreesTest, AScriptedSequenceEndsAsAFullRebuild) {
   ExpectSameAsFullRebuild("a return while disposed entities are hidden");
   app.SetDisposedEntitiesShown(shown);
 }
+
+// The items a drain inserts are measured and placed by that drain, inside
+// its time slice, and not left to the next idle pass.
+TEST_F(IncrementalTreesTest, TheDrainLaysOutTheItemsItInserts) {
+  TestDomain domain(62);
+  ASSERT_TRUE(domain.Watched());
+  // Groups that exist and are expanded already: expanding one lays the
+  // tree out, which would hide what the drain does.
+  domain.AddParticipant(guitest::MakeGuid(6), "name=first;namespace=/s;", {10, 0, 0, 7});
+  domain.AddWriter(Writer(6, 1, "First"));
+  ASSERT_TRUE(PumpUntil([&] { return m_incremental->DrainTick() == false && m_marks.Empty(); }));
+  Pump();
+
+  // The calls run on the middleware thread while no GUI event is handled.
+  domain.SetOverlapped(true);
+  domain.AddParticipant(guitest::MakeGuid(7), "name=measured;namespace=/s;", {10, 0, 0, 7});
+  domain.AddWriter(Writer(7, 1, "Measured"));
+  domain.WaitForCalls(false);
+  ASSERT_FALSE(m_marks.Empty());
+  while (m_incremental->DrainTick()) {
+  }
+
+  int measured = 0;
+  for (wxTreeCtrl* tree : {static_cast<wxTreeCtrl*>(m_incremental->m_entityTreeByDomain),
+                           static_cast<wxTreeCtrl*>(m_incremental->m_entityTreeByIp),
+                           static_cast<wxTreeCtrl*>(m_incremental->m_topicTree)}) {
+    for (const wxTreeItemId& group : Children(tree, tree->GetRootItem())) {
+      for (const wxTreeItemId& item : Children(tree, group)) {
+        wxRect label;
+        ASSERT_TRUE(tree->GetBoundingRect(item, label, true)) << tree->GetItemText(item);
+        EXPECT_GT(label.width, 0) << tree->GetItemText(item);
+        EXPECT_GT(label.y, 0) << tree->GetItemText(item);  // below its group
+        ++measured;
+      }
+    }
+  }
+  EXPECT_EQ(measured, 6);  // two participants in both entity trees, two topics
+}

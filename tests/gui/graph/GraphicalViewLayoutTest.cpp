@@ -272,6 +272,9 @@ TEST_F(GraphicalViewLayoutTest, LazyLayoutEqualsImmediateLayoutAfterAMixedBatch)
     }
     eager->CalculateTransform();
     ASSERT_FALSE(eager->IsLayoutStale());
+    // The lazy view measures what is new now and then, as a page's drain
+    // does, with removals and renames in between.
+    if (step % 5 == 4) lazy->MeasureNewLabels();
   }
   ASSERT_TRUE(lazy->IsLayoutStale());
 

@@ -2,6 +2,7 @@
 // the Monitor built from discovery, monitoring descriptions and statistics.
 #include "AppTestHarness.h"
 #include "GuidText.h"
+#include "MonitorFrame.h"
 #include "MainFrameReader.h"
 #include "ParticipantInfo.h"
 #include "VaduzEdiMonitorApp.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace relaytest;
 using guitest::Endpoint;
@@ -277,4 +279,49 @@ TEST_F(EntityGridTest, StatusTextsOfAReader) {
   EXPECT_EQ(StatusRow("SubscriptionMatchedStatus", "current count"), "1 ( + 0 )");
   EXPECT_EQ(StatusRow("Sample Reception", "recv sample count change"), "4");
   EXPECT_EQ(StatusRow("Unicast Packet", "sent packet bytes"), "20( + 10 )");
+}
+
+// Counts the paint events of a window and all its descendants.
+class PaintCounter : public wxEvtHandler {
+public:
+  explicit PaintCounter(wxWindow* top) { Collect(top); for (wxWindow* w : m_windows) w->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this); }
+  ~PaintCounter() override {
+    for (wxWindow* w : m_windows) w->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+  }
+  int paints = 0;
+
+private:
+  void Collect(wxWindow* window) {
+    m_windows.push_back(window);
+    for (wxWindow* child : window->GetChildren()) {
+      if (!child->IsTopLevel()) Collect(child);
+    }
+  }
+  void OnPaint(wxPaintEvent& event) {
+    ++paints;
+    event.Skip();
+  }
+  std::vector<wxWindow*> m_windows;
+};
+
+// Filling the grids of the shown entity leaves painting to the event loop:
+// a row set does not paint the window there and then, with everything else
+// in it that waits to be painted (a full tree, a domain graph).
+TEST_F(EntityGridTest, FillingTheGridsPaintsNothingAtOnce) {
+  const Endpoint w{MakeGuid(21, guitest::UserWriterId(2)), "Painted", "demo::T", {}};
+  m_domain->AddWriter(w);
+  guitest::Pump();
+  MonitorFrame* frame = guitest::Frame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->IsShownOnScreen());
+  PaintCounter counter(frame);
+  for (const Guid& shown : {w.guid, m_participant, w.guid}) {
+    frame->Refresh();
+    counter.paints = 0;
+    guitest::App().ShowEntity(shown);
+    EXPECT_EQ(counter.paints, 0) << GuidToStr(shown);
+    // The counter does see the paint the loop makes.
+    EXPECT_TRUE(guitest::PumpUntil([&] { return counter.paints > 0; })) << GuidToStr(shown);
+  }
+  EXPECT_EQ(QosRow(kWriterPage, "topic name"), "Painted");
 }

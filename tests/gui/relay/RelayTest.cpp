@@ -36,13 +36,13 @@ std::vector<int> Watched() { return guitest::App().GetMonitor().GetWatchedDomain
 
 }  // namespace
 
-TEST_F(RelayTest, ABurstOfDiscoveriesIsOneRebuildThatShowsEverything) {
+TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   TestDomain domain(11);
   ASSERT_TRUE(domain.Watched());
   Settle();
   const int before = guitest::TreeRebuildCount();
-  // Nothing runs on the GUI thread between these: all of them are queued
-  // before the first rebuild could start.
+  // Nothing runs on the GUI thread between these: all of them are marked
+  // before the first drain could start.
   const Guid p = MakeGuid(1);
   domain.SetOverlapped(true);
   domain.AddParticipant(p, "name=burst;namespace=/relay;");
@@ -54,15 +54,21 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsOneRebuildThatShowsEverything) {
   domain.SetOverlapped(false);
   EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() > before; }));
   Settle();
-  EXPECT_EQ(guitest::TreeRebuildCount(), before + 1);
+  // A drain takes at least a batch of 32 marks before it looks at the
+  // clock: the 42 notices are one drain, two on a slow machine, never one
+  // per notice.
+  const int drains = guitest::TreeRebuildCount() - before;
+  EXPECT_GE(drains, 1);
+  EXPECT_LE(drains, 2);
   EXPECT_TRUE(TreesShow("Participant[/relay/burst]"));
   EXPECT_TRUE(TreesShow("Topic40"));
 
-  // A notice after the rebuild has run queues the next one.
+  // A notice after the drain has run is taken by the next one.
+  const int afterBurst = guitest::TreeRebuildCount();
   domain.DisposeWriter(Endpoint{MakeGuid(1, guitest::UserWriterId(40)), "Topic40", "T", {}});
-  EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() == before + 2; }));
+  EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() == afterBurst + 1; }));
   Settle();
-  EXPECT_EQ(guitest::TreeRebuildCount(), before + 2);
+  EXPECT_EQ(guitest::TreeRebuildCount(), afterBurst + 1);
 }
 
 TEST_F(RelayTest, EveryDiscoveryAndDisposalKindRebuilds) {

@@ -1,0 +1,5 @@
+#include "MonitorTreeCtrl.h"
+
+void MonitorTreeCtrl::LayOutNow() {
+  if (m_dirty) DoDirtyProcessing();
+}
