@@ -66,7 +66,7 @@ GraphicalView::GraphicalView(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 GraphicalView::~GraphicalView() {
   m_overedNode = m_pressedNode = m_selection = nullptr;
-  for (Link* link : m_linkList) delete link;
+  for (const auto& entry : m_linkList) delete entry.second;
   for (Node* node : m_nodeList) FreeRecursive(node);
   for (Topic* topic : m_topicList) delete topic;
   m_linkList.clear();
@@ -182,7 +182,8 @@ GraphicalView::Link* GraphicalView::AddTopicLink(Node* node, Topic* topic, int k
   link->serial = NextSerial();
   node->link = link;
   ++topic->linkCount;
-  m_linkList.push_back(link);
+  topic->links.push_back(link);
+  m_linkList.emplace(link->serial, link);
   m_linkIndex.insert(link);
   // Links do not change the layout.
   Refresh();
@@ -200,17 +201,15 @@ void GraphicalView::ForgetSubtree(Node* node, std::vector<Link*>& links) {
   m_nodeIndex.erase(node);
 }
 
-// Deletes links and erases them from m_linkList; the other links keep
-// their order.
+// Deletes links and erases them from m_linkList and their topic boxes;
+// the other links keep their order.
 void GraphicalView::DeleteLinks(const std::vector<Link*>& links) {
-  if (links.empty()) return;
-  std::unordered_set<const Link*> doomed(links.begin(), links.end());
-  m_linkList.erase(std::remove_if(m_linkList.begin(), m_linkList.end(),
-                                  [&doomed](Link* link) { return doomed.count(link) != 0; }),
-                   m_linkList.end());
   for (Link* link : links) {
+    m_linkList.erase(link->serial);
     link->node->link = nullptr;
     --link->topic->linkCount;
+    auto& ofTopic = link->topic->links;
+    ofTopic.erase(std::find(ofTopic.begin(), ofTopic.end(), link));
     m_linkIndex.erase(link);
     delete link;
   }
@@ -232,10 +231,7 @@ void GraphicalView::RemoveNode(const GraphicalViewNode& handle) {
 void GraphicalView::RemoveTopic(const GraphicalViewTopic& handle) {
   Topic* topic = FindTopic(handle);
   if (!topic) return;
-  std::vector<Link*> links;
-  for (Link* link : m_linkList) {
-    if (link->topic == topic) links.push_back(link);
-  }
+  const std::vector<Link*> links = topic->links;
   DeleteLinks(links);
   m_topicList.erase(std::find(m_topicList.begin(), m_topicList.end(), topic));
   m_topicIndex.erase(topic);
@@ -618,7 +614,8 @@ void GraphicalView::DrawArea(wxDC& dc, const wxRect& area) {
   for (const Node* node : m_nodeList) DrawNode(*node, dc);
 
   // Links with their arrowheads.
-  for (const Link* link : m_linkList) {
+  for (const auto& entry : m_linkList) {
+    const Link* link = entry.second;
     const Node& node = *link->node;
     const Topic& topic = *link->topic;
     const int y = node.rect.y + node.rect.height / 2;

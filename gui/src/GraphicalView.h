@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ public:
     std::uint64_t serial = 0;
     bool textMeasured = false;
     int linkCount = 0;
+    std::vector<Link*> links;  // the links that end at this box
   };
 
   // One link from a node to a topic box.
@@ -193,7 +195,9 @@ protected:
 
   std::vector<Node*> m_nodeList;
   std::vector<Topic*> m_topicList;
-  std::vector<Link*> m_linkList;
+  // Links by serial, that is in the order they were added (the drawing
+  // order); a link goes in logarithmic time, however many there are.
+  std::map<std::uint64_t, Link*> m_linkList;
   Node* m_overedNode = nullptr;
   Node* m_pressedNode = nullptr;
   Node* m_selection = nullptr;

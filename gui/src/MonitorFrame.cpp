@@ -158,10 +158,10 @@ bool MonitorFrame::DrainTick() {
     do {
       more = m_changeSource->Take(kMarksPerBatch, m_batch);
       if (!m_batch.empty() && ApplyChanges(m_batch)) treesTook = true;
-      // The new items are measured here, inside the slice, and not all
-      // together in the next idle pass.
-      for (MonitorTreeCtrl* tree : {m_topicTree, m_entityTreeByDomain, m_entityTreeByIp}) tree->LayOutNow();
     } while (more && std::chrono::steady_clock::now() < start + kTreeSlice);
+    // The items inserted are measured here, within the tick (the pages get
+    // what is left of it), and not all together in the next idle pass.
+    for (MonitorTreeCtrl* tree : {m_topicTree, m_entityTreeByDomain, m_entityTreeByIp}) tree->LayOutNow();
     if (treesTook) ++m_treeUpdateCount;
     if (!more && ++m_ticksSinceReconcile >= kTicksPerReconcile) {
       m_ticksSinceReconcile = 0;

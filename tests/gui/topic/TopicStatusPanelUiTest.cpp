@@ -41,8 +41,10 @@ public:
 
 // The links of a view, reached through a pointer to its protected member.
 struct LinkAccess : GraphicalView {
-  static const std::vector<Link*>& Links(const GraphicalView& view) {
-    return view.*(&LinkAccess::m_linkList);
+  static std::vector<const Link*> Links(const GraphicalView& view) {
+    std::vector<const Link*> links;
+    for (const auto& entry : view.*(&LinkAccess::m_linkList)) links.push_back(entry.second);
+    return links;
   }
 };
 
