@@ -15,6 +15,8 @@ namespace {
 
 // Changes applied between two looks at the clock.
 constexpr size_t kSliceSize = 4;
+// Labels measured together (one drawing context for all of them).
+constexpr size_t kLabelsPerMeasure = 32;
 
 }  // namespace
 
@@ -80,11 +82,11 @@ void DomainStatusPanel::OnDataReaderDisposed(const Guid& guid) { OnEndpointDispo
 void DomainStatusPanel::OnDataWriterDisposed(const Guid& guid) { OnEndpointDisposed(guid); }
 
 bool DomainStatusPanel::DrainPending(std::chrono::steady_clock::time_point deadline) {
-  // New labels are measured slice by slice, inside the page's time, and
-  // not all together at the next paint.
+  // New labels are measured a few dozen at a time, inside the page's time,
+  // and not all together at the next paint.
   return m_pending.ApplyUntil(
       deadline, kSliceSize, m_slice, [this](const PendingChanges::Change& change) { Apply(change); },
-      [this] { m_graphicalView->MeasureNewLabels(); });
+      [this] { m_graphicalView->MeasureNewLabels(kLabelsPerMeasure); });
 }
 
 // Whatever the marks say, the record decides: a live one is on the graph, a

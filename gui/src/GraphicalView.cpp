@@ -448,8 +448,9 @@ void GraphicalView::DoScroll(int x, int y) {
 // ---------------------------------------------------------------------------
 // Layout
 
-void GraphicalView::MeasureNewLabels() {
-  if (m_unmeasuredNodes.empty() && m_unmeasuredTopics.empty()) return;
+void GraphicalView::MeasureNewLabels(size_t atLeast) {
+  const size_t pending = m_unmeasuredNodes.size() + m_unmeasuredTopics.size();
+  if (pending == 0 || pending < atLeast) return;
   if (m_remeasure) {  // the next layout measures every label anyway
     m_unmeasuredNodes.clear();
     m_unmeasuredTopics.clear();

@@ -92,8 +92,9 @@ public:
   void RemoveLink(const GraphicalViewLink& link);
   void SetNodeLabel(const GraphicalViewNode& node, const wxString& label);
   // Measures the labels added or changed since the last layout or call,
-  // so that the next layout has only positions to compute.
-  void MeasureNewLabels();
+  // when there are at least `atLeast` of them, so that the next layout has
+  // only positions to compute.
+  void MeasureNewLabels(size_t atLeast = 1);
 
   void SetNodeItemData(const GraphicalViewNode& node, void* data);
   void* GetNodeItemData(const GraphicalViewNode& node) const;

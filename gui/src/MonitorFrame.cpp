@@ -132,11 +132,12 @@ namespace {
 
 // The loop turns at least every kDrainIntervalMs however much is pending;
 // the trees take the first part of a tick's slice, the pages the rest.
-constexpr auto kTreeSlice = std::chrono::milliseconds(15);
+constexpr auto kTreeSlice = std::chrono::milliseconds(12);
 constexpr auto kPageSlice = std::chrono::milliseconds(30);
 constexpr size_t kMarksPerBatch = 32;
 // About once a second.
 constexpr int kTicksPerReconcile = 20;
+constexpr auto kPlacementsWait = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -159,6 +160,19 @@ bool MonitorFrame::DrainTick() {
       more = m_changeSource->Take(kMarksPerBatch, m_batch);
       if (!m_batch.empty() && ApplyChanges(m_batch)) treesTook = true;
     } while (more && std::chrono::steady_clock::now() < start + kTreeSlice);
+    // Topics move when a tick brings no discovery or disposal (a burst
+    // moves each once at most), or after a second of steady churn.
+    if (m_topicsToPlace.empty()) {
+      m_placementsDueSince = start;
+    } else if (!more && (!treesTook || start - m_placementsDueSince >= kPlacementsWait)) {
+      more = PlaceMovedTopics(start + kTreeSlice);
+    } else {
+      more = true;
+    }
+    if (m_topicSetStale) {
+      UpdateTopicSetFromIndex();
+      CloseTopicPagesWhoseTopicHasGone();
+    }
     // The items inserted are measured here, within the tick (the pages get
     // what is left of it), and not all together in the next idle pass.
     for (MonitorTreeCtrl* tree : {m_topicTree, m_entityTreeByDomain, m_entityTreeByIp}) tree->LayOutNow();

@@ -156,7 +156,9 @@ private:
   // An item group under a tree's hidden root; children by registry order.
   struct ItemGroup {
     wxTreeItemId item;
-    std::map<size_t, wxTreeItemId> children;
+    // A topic waiting to move keeps its old key until it is placed again,
+    // so two children may share a key for a while.
+    std::multimap<size_t, wxTreeItemId> children;
     size_t members = 0;  // address groups: participants with the address, hidden ones too
   };
   // A topic: the registry places of the endpoints that use it; its place in
@@ -164,6 +166,7 @@ private:
   struct TopicState {
     std::set<size_t> orders;
     wxTreeItemId item;
+    size_t placedAt = 0;  // its key among the children of its group
   };
   struct EndpointState {
     bool disposed = false;
@@ -182,7 +185,10 @@ private:
   void ApplyParticipant(const Guid& guid, ParticipantState next);
   void ApplyEndpoint(const Guid& guid, const EndpointState& next);
   void InsertTopicItem(const TopicEntry& topic, TopicState& state);
-  void RemoveTopicItem(TopicState& state);
+  void RemoveTopicItem(const TopicEntry& topic, TopicState& state);
+  // Moves the topics whose first endpoint changed to their new places
+  // until `deadline`; true when some are left.
+  bool PlaceMovedTopics(std::chrono::steady_clock::time_point deadline);
   void UpdateTopicSetFromIndex();
   // The engine announces nothing when a disposed entity comes back or a
   // participant is renamed by discovery: the drain looks for such records
@@ -226,6 +232,11 @@ private:
   std::unordered_map<Guid, EndpointState> m_endpoints;
   // Endpoints whose participant is not in the registry yet, by participant.
   std::unordered_map<Guid, std::vector<Guid>> m_waitingEndpoints;
+  // Topics whose first endpoint changed: they move once the marks are
+  // drained (a burst of disposals moves each at most once, or not at all
+  // when it goes).
+  std::set<TopicEntry> m_topicsToPlace;
+  std::chrono::steady_clock::time_point m_placementsDueSince;
   bool m_topicSetStale = false;
   int m_ticksSinceReconcile = 0;
 

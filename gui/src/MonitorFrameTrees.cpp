@@ -336,8 +336,8 @@ wxString TopicLabel(const TopicEntry& topic) {
 
 // Inserts a child at its place among the children kept by order and
 // returns it; the group is expanded, as the full rebuild leaves it.
-wxTreeItemId InsertOrdered(wxTreeCtrl* tree, std::map<size_t, wxTreeItemId>& children, const wxTreeItemId& parent,
-                           size_t order, const wxString& label) {
+wxTreeItemId InsertOrdered(wxTreeCtrl* tree, std::multimap<size_t, wxTreeItemId>& children,
+                           const wxTreeItemId& parent, size_t order, const wxString& label) {
   const auto next = children.lower_bound(order);
   wxTreeItemId item;
   if (next == children.begin()) {
@@ -350,11 +350,18 @@ wxTreeItemId InsertOrdered(wxTreeCtrl* tree, std::map<size_t, wxTreeItemId>& chi
   return item;
 }
 
-void RemoveOrdered(wxTreeCtrl* tree, std::map<size_t, wxTreeItemId>& children, size_t order) {
-  const auto it = children.find(order);
-  if (it == children.end()) return;
-  tree->Delete(it->second);
-  children.erase(it);
+// Removes the child kept under `order` that is `item`; false when it is
+// not kept there.
+bool RemoveOrdered(wxTreeCtrl* tree, std::multimap<size_t, wxTreeItemId>& children, size_t order,
+                   const wxTreeItemId& item) {
+  const auto [first, last] = children.equal_range(order);
+  for (auto it = first; it != last; ++it) {
+    if (it->second != item) continue;
+    tree->Delete(item);
+    children.erase(it);
+    return true;
+  }
+  return false;
 }
 
 // The children of an item, by item data.
@@ -397,6 +404,7 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
   m_topics.clear();
   m_endpoints.clear();
   m_waitingEndpoints.clear();
+  m_topicsToPlace.clear();
   m_registryIndexed = entities.size();
   m_registryOrder.reserve(entities.size());
   for (size_t i = 0; i < entities.size(); ++i) {
@@ -451,7 +459,7 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
       const auto p = guid ? m_participants.find(*guid) : m_participants.end();
       if (p == m_participants.end()) continue;
       p->second.byDomain = child;
-      g.children[p->second.order] = child;
+      g.children.emplace(p->second.order, child);
     }
   }
   const std::vector<wxTreeItemId> ipItems = ChildItems(m_entityTreeByIp, m_entityTreeByIp->GetRootItem());
@@ -464,7 +472,7 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
       const auto p = guid ? m_participants.find(*guid) : m_participants.end();
       if (p == m_participants.end()) continue;
       p->second.byIp = child;
-      g.children[p->second.order] = child;
+      g.children.emplace(p->second.order, child);
     }
   }
   for (const wxTreeItemId& group : ChildItems(m_topicTree, m_topicTree->GetRootItem())) {
@@ -477,7 +485,8 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
       const auto topic = data ? m_topics.find(data->m_value) : m_topics.end();
       if (topic == m_topics.end() || topic->second.orders.empty()) continue;
       topic->second.item = child;
-      g.children[*topic->second.orders.begin()] = child;
+      topic->second.placedAt = *topic->second.orders.begin();
+      g.children.emplace(topic->second.placedAt, child);
     }
   }
   m_topicSetStale = false;
@@ -569,14 +578,8 @@ bool MonitorFrame::ApplyChanges(const std::vector<PendingChanges::Change>& chang
     }
   }
 
-  if (!participants.empty() || !endpoints.empty()) {
-    for (auto& [guid, next] : participants) ApplyParticipant(guid, std::move(next));
-    for (const auto& [guid, next] : endpoints) ApplyEndpoint(guid, next);
-    if (m_topicSetStale) {
-      UpdateTopicSetFromIndex();
-      CloseTopicPagesWhoseTopicHasGone();
-    }
-  }
+  for (auto& [guid, next] : participants) ApplyParticipant(guid, std::move(next));
+  for (const auto& [guid, next] : endpoints) ApplyEndpoint(guid, next);
   // An endpoint's statistics leave its QoS rows as they are (a participant's
   // may carry a new name).
   if (selectedMarked) UpdateEntityStatus(selected, selectedKinds != PendingChanges::kStatistics || selected.entityId == 0);
@@ -600,7 +603,7 @@ void MonitorFrame::ApplyParticipant(const Guid& guid, ParticipantState next) {
     wxTreeCtrl* tree = m_entityTreeByDomain;
     if (known && state.byDomain.IsOk() && (!shown || state.domainId != next.domainId)) {
       auto old = m_domainGroups.find(state.domainId);
-      if (old != m_domainGroups.end()) RemoveOrdered(tree, old->second.children, state.order);
+      if (old != m_domainGroups.end()) RemoveOrdered(tree, old->second.children, state.order, state.byDomain);
       state.byDomain = wxTreeItemId();
     }
     const auto group = m_domainGroups.find(next.domainId);
@@ -622,7 +625,7 @@ void MonitorFrame::ApplyParticipant(const Guid& guid, ParticipantState next) {
     if (known && state.ipKey != next.ipKey) {
       auto old = m_ipGroups.find(state.ipKey);
       if (old != m_ipGroups.end()) {
-        if (state.byIp.IsOk()) RemoveOrdered(tree, old->second.children, state.order);
+        if (state.byIp.IsOk()) RemoveOrdered(tree, old->second.children, state.order, state.byIp);
         if (--old->second.members == 0) {
           tree->Delete(old->second.item);
           m_ipGroups.erase(old);
@@ -642,7 +645,7 @@ void MonitorFrame::ApplyParticipant(const Guid& guid, ParticipantState next) {
     }
     if (!known || state.ipKey != next.ipKey) ++group->second.members;
     if (state.byIp.IsOk() && !shown) {
-      RemoveOrdered(tree, group->second.children, state.order);
+      RemoveOrdered(tree, group->second.children, state.order, state.byIp);
       state.byIp = wxTreeItemId();
     } else if (shown && !state.byIp.IsOk()) {
       state.byIp = InsertOrdered(tree, group->second.children, group->second.item, next.order, next.label);
@@ -673,13 +676,13 @@ void MonitorFrame::ApplyEndpoint(const Guid& guid, const EndpointState& next) {
       const size_t first = topic->second.orders.empty() ? 0 : *topic->second.orders.begin();
       topic->second.orders.erase(state.order);
       if (topic->second.orders.empty()) {
-        RemoveTopicItem(topic->second);
+        RemoveTopicItem(topic->first, topic->second);
+        m_topicsToPlace.erase(topic->first);
         m_topics.erase(topic);
         m_topicSetStale = true;
       } else if (*topic->second.orders.begin() != first) {
         // Its first endpoint left: the topic moves to its next one's place.
-        RemoveTopicItem(topic->second);
-        InsertTopicItem(topic->first, topic->second);
+        m_topicsToPlace.insert(topic->first);
         m_topicSetStale = true;
       }
     }
@@ -688,10 +691,14 @@ void MonitorFrame::ApplyEndpoint(const Guid& guid, const EndpointState& next) {
   if (!next.counted) return;
   const auto [topic, added] = m_topics.try_emplace(next.topic);
   const bool first = topic->second.orders.empty() || next.order < *topic->second.orders.begin();
-  if (!added && first) RemoveTopicItem(topic->second);
   topic->second.orders.insert(next.order);
   if (first) {
-    InsertTopicItem(topic->first, topic->second);
+    // A new topic shows at once; a known one moves up with the others.
+    if (added) {
+      InsertTopicItem(topic->first, topic->second);
+    } else {
+      m_topicsToPlace.insert(topic->first);
+    }
     m_topicSetStale = true;
   }
 }
@@ -699,25 +706,38 @@ void MonitorFrame::ApplyEndpoint(const Guid& guid, const EndpointState& next) {
 void MonitorFrame::InsertTopicItem(const TopicEntry& topic, TopicState& state) {
   const auto group = m_topicGroups.find(std::get<0>(topic));
   if (group == m_topicGroups.end() || state.orders.empty()) return;  // its domain is not watched
-  state.item = InsertOrdered(m_topicTree, group->second.children, group->second.item, *state.orders.begin(),
+  state.placedAt = *state.orders.begin();
+  state.item = InsertOrdered(m_topicTree, group->second.children, group->second.item, state.placedAt,
                              TopicLabel(topic));
   m_topicTree->SetItemData(state.item, new TreeNodeData<TopicEntry>(topic));
 }
 
-void MonitorFrame::RemoveTopicItem(TopicState& state) {
+void MonitorFrame::RemoveTopicItem(const TopicEntry& topic, TopicState& state) {
   if (!state.item.IsOk()) return;
-  for (auto& [domainId, group] : m_topicGroups) {
-    for (auto it = group.children.begin(); it != group.children.end(); ++it) {
-      if (it->second == state.item) {
-        group.children.erase(it);
-        m_topicTree->Delete(state.item);
-        state.item = wxTreeItemId();
-        return;
-      }
-    }
+  const auto group = m_topicGroups.find(std::get<0>(topic));
+  if (group == m_topicGroups.end() || !RemoveOrdered(m_topicTree, group->second.children, state.placedAt, state.item)) {
+    m_topicTree->Delete(state.item);
   }
-  m_topicTree->Delete(state.item);
   state.item = wxTreeItemId();
+}
+
+bool MonitorFrame::PlaceMovedTopics(std::chrono::steady_clock::time_point deadline) {
+  size_t placed = 0;
+  while (!m_topicsToPlace.empty()) {
+    // Every few topics the new items are measured, so that the clock
+    // counts what they cost.
+    if (++placed % 16 == 0) {
+      m_topicTree->LayOutNow();
+      if (std::chrono::steady_clock::now() >= deadline) return true;
+    }
+    const auto topic = m_topics.find(*m_topicsToPlace.begin());
+    m_topicsToPlace.erase(m_topicsToPlace.begin());
+    if (topic == m_topics.end() || topic->second.orders.empty()) continue;
+    if (topic->second.item.IsOk() && topic->second.placedAt == *topic->second.orders.begin()) continue;
+    RemoveTopicItem(topic->first, topic->second);
+    InsertTopicItem(topic->first, topic->second);
+  }
+  return false;
 }
 
 void MonitorFrame::UpdateTopicSetFromIndex() {

@@ -1,8 +1,6 @@
 #include "MonitorTreeCtrl.h"
-#include <cstdlib>
 
 void MonitorTreeCtrl::LayOutNow() {
-  if (getenv("VZ_NOLAYOUT")) return;
   if (!m_inserted || !m_dirty || IsFrozen()) return;
   m_inserted = false;
   DoDirtyProcessing();

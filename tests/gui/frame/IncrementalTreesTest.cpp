@@ -150,6 +150,18 @@ TEST_F(IncrementalTreesTest, AScriptedSequenceEndsAsAFullRebuild) {
   domain.AddWriter(Writer(1, 1, "First"));
   ExpectSameAsFullRebuild("an endpoint's return");
 
+  // In one drain: the first endpoint of "First" comes back under another
+  // topic, which takes the place "First" leaves, then goes.
+  domain.SetOverlapped(true);
+  domain.DisposeWriter(Writer(1, 1, "First"));
+  domain.AddWriter(Writer(1, 1, "Renamed"));
+  domain.AddWriter(Writer(3, 1, "Third"));
+  domain.WaitForCalls(false);
+  domain.SetOverlapped(false);
+  ExpectSameAsFullRebuild("an endpoint back under another topic");
+  domain.DisposeWriter(Writer(1, 1, "Renamed"));
+  ExpectSameAsFullRebuild("that topic gone again");
+
   VaduzEdiMonitorApp& app = wxGetApp();
   const bool shown = app.IsDisposedEntitiesShown();
   app.SetDisposedEntitiesShown(false);
