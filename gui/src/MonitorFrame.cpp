@@ -133,7 +133,7 @@ namespace {
 // The loop turns at least every kDrainIntervalMs however much is pending;
 // the trees take the first part of a tick's slice, the pages the rest.
 constexpr auto kTreeSlice = std::chrono::milliseconds(12);
-constexpr auto kPageSlice = std::chrono::milliseconds(30);
+constexpr auto kPageSlice = std::chrono::milliseconds(27);
 constexpr size_t kMarksPerBatch = 32;
 // About once a second.
 constexpr int kTicksPerReconcile = 20;
