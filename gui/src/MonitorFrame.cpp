@@ -22,6 +22,9 @@ extern "C" {
 namespace {
 
 constexpr int kDrainIntervalMs = 50;
+// While work is left over, the next tick comes sooner; the loop still
+// turns (paints, input) between two ticks.
+constexpr int kBusyDrainIntervalMs = 35;
 
 const char* const FULL_QOS_HELP =
     "If the monitor application does not receive monitoring data,it displays the entity's QoS using SEDP "
@@ -141,7 +144,10 @@ constexpr auto kPlacementsWait = std::chrono::seconds(1);
 
 }  // namespace
 
-void MonitorFrame::OnDrainTimer(wxTimerEvent&) { DrainTick(); }
+void MonitorFrame::OnDrainTimer(wxTimerEvent&) {
+  const int interval = DrainTick() ? kBusyDrainIntervalMs : kDrainIntervalMs;
+  if (m_drainTimer.GetInterval() != interval) m_drainTimer.Start(interval);
+}
 
 bool MonitorFrame::DrainTick() {
   const auto start = std::chrono::steady_clock::now();
