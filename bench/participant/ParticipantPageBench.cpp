@@ -3,8 +3,8 @@
 // Reports the time to open the page, the cost of one discovery and of one
 // statistics update as the page handles them, and the longest stall of the
 // event loop while notifications arrive from a middleware-like thread. The
-// page sits in a frame of its own, so the bench drains it as the main
-// frame's timer does (every 50 ms, a slice of 30 ms).
+// page sits in the main window's notebook, drained by the window's own
+// timer while the loop runs, as in the program.
 //
 // Run by hand (the registry is built in a started application), from the
 // source folder:
@@ -13,13 +13,14 @@
 #include "AppTestHarness.h"
 #include "GraphicalView.h"
 #include "Monitor.h"
+#include "MonitorFrame.h"
 #include "ParticipantInfo.h"
 #include "ParticipantStatusPanel.h"
 #include "VaduzEdiMonitorApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/evtloop.h>
-#include <wx/frame.h>
 #include <wx/timer.h>
 
 #include <atomic>
@@ -50,6 +51,14 @@ public:
   using ParticipantStatusPanel::m_entityList;
 };
 
+wxAuiNotebook* FindNotebook(wxWindow* window) {
+  if (auto* book = dynamic_cast<wxAuiNotebook*>(window)) return book;
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* book = FindNotebook(child)) return book;
+  }
+  return nullptr;
+}
+
 // Ticks every millisecond while the loop runs; the longest gap between two
 // ticks, the first counted from Begin, is the longest time the loop did not
 // come back.
@@ -73,10 +82,9 @@ private:
   double m_longest = 0;
 };
 
-// The page being measured, drained by the bench as the main frame's timer
-// drains the pages of its notebook.
+// The page being measured. While a loop runs the main window's timer
+// drains it; outside one the bench drains it in slices of this length.
 ParticipantStatusPanel* g_page = nullptr;
-constexpr auto kDrainInterval = std::chrono::milliseconds(50);
 constexpr auto kDrainSlice = std::chrono::milliseconds(30);
 
 bool DrainPageSlice() {
@@ -97,20 +105,16 @@ LoopFigures RunLoopWhile(const std::function<void()>& feed) {
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (done && !wxTheApp->HasPendingEvents() && (g_page == nullptr || g_page->GetPendingCount() == 0)) loop.Exit();
   });
-  wxTimer drain;
-  drain.Bind(wxEVT_TIMER, [](wxTimerEvent&) { DrainPageSlice(); });
   const auto start = Clock::now();
   probe.Begin();
   std::thread worker([&] {
     feed();
     done = true;
   });
-  drain.Start(static_cast<int>(kDrainInterval.count()));
   watch.Start(5);
   loop.Run();
   probe.Stop();
   watch.Stop();
-  drain.Stop();
   worker.join();
   return {probe.Longest(), Ms(start)};
 }
@@ -189,18 +193,22 @@ TEST(ParticipantPageBench, LargeDomain) {
   };
   loads("no page open");
 
-  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
-  frame->Show();
+  MonitorFrame* frame = guitest::Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->SetSize(1200, 900);
+  wxAuiNotebook* book = FindNotebook(frame);
+  ASSERT_NE(book, nullptr);
   auto participant = std::dynamic_pointer_cast<ParticipantInfo>(wxGetApp().GetMonitor().FindEntityByGuid(MakeGuid(1)));
   ASSERT_TRUE(participant);
 
   // Open: construction, the graph and the list from the registry, the first
   // layout and paint.
   start = Clock::now();
-  auto* page = new BenchPage(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+  auto* page = new BenchPage(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
   page->SetParticipantInfo(participant);
   page->SetMonitor(wxGetApp().GetMonitor());
   g_page = page;
+  book->AddPage(page, "bench", true);
   frame->SendSizeEvent();
   page->m_logicalView->Refresh();
   page->m_logicalView->Update();
@@ -259,6 +267,10 @@ TEST(ParticipantPageBench, LargeDomain) {
   Drain();
   std::printf("statistics, another participant's endpoint: %.3f ms each\n", Ms(start) / 2000);
 
+  // The first turns of the loop after the page opened lay out and paint the
+  // window around it once; reported on their own.
+  const LoopFigures settle = RunLoopWhile([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  std::printf("page open: loop during its first 300 ms: longest stall %.1f ms\n", settle.longestStallMs);
   loads("page open");
 
   // The loop while one statistics period of the whole domain and a
@@ -275,7 +287,7 @@ TEST(ParticipantPageBench, LargeDomain) {
               discoveryLoop.longestStallMs, discoveryLoop.totalMs);
 
   g_page = nullptr;
-  frame->Destroy();
+  book->DeletePage(book->GetPageIndex(page));
   Drain();
   SUCCEED();
 }
