@@ -15,6 +15,7 @@
 #include <wx/wupdlock.h>
 
 #include <cinttypes>
+#include <optional>
 
 // The QoS and status grids of the selected entity.
 
@@ -114,9 +115,13 @@ void MonitorFrame::UpdateEntityStatus(Guid const& guid, bool qos) {
   // read it under the same lock. Nothing here waits for another thread.
   EntityReadLock lock = Monitor::GetInstance().LockEntities();
   // Frozen while they are filled: each row set otherwise paints the grid at
-  // once, and with it whatever else of the window waits to be painted.
-  wxWindowUpdateLocker qosFrozen(m_qosGridManager);
-  wxWindowUpdateLocker statusFrozen(m_statusGridManager);
+  // once, and with it whatever else of the window waits to be painted. A
+  // grid in which the operator has selected a row is left as it is:
+  // thawing it would make that row's editor again.
+  std::optional<wxWindowUpdateLocker> qosFrozen;
+  std::optional<wxWindowUpdateLocker> statusFrozen;
+  if (m_qosGridManager->GetGrid()->GetEditorControl() == nullptr) qosFrozen.emplace(m_qosGridManager);
+  if (m_statusGridManager->GetGrid()->GetEditorControl() == nullptr) statusFrozen.emplace(m_statusGridManager);
   if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(m_selectedEntity)) {
     if (qos) {
       FillEndpointQosPage<dds_DataReaderQos, dds_SubscriptionBuiltinTopicData>(m_qosGridManager, m_readerQosPage,

@@ -325,3 +325,25 @@ TEST_F(EntityGridTest, FillingTheGridsPaintsNothingAtOnce) {
   }
   EXPECT_EQ(QosRow(kWriterPage, "topic name"), "Painted");
 }
+
+// A statistics update of the shown entity leaves the QoS row the operator
+// selected, and its editor, as they are.
+TEST_F(EntityGridTest, AStatisticsUpdateKeepsTheSelectedQosRowAndItsEditor) {
+  const Endpoint w{MakeGuid(21, guitest::UserWriterId(3)), "Kept", "demo::T", {}};
+  m_domain->AddWriter(w);
+  Select(w.guid);
+  wxPropertyGrid* qos = Grid(3)->GetGrid();
+  wxPGProperty* row = QosPageOf(kWriterPage)->GetPropertyByName("topic name");
+  ASSERT_TRUE(qos->SelectProperty(row, true));
+  guitest::Pump();
+  wxWindow* editor = qos->GetEditorControl();
+  ASSERT_NE(editor, nullptr);
+
+  DDSMonitoring_SimpleDataWriterEntityStatistics s{};
+  s.liveliness_lost.count = 4;
+  m_domain->WriterStatistics(w.guid, s);
+  ASSERT_TRUE(guitest::PumpUntil([] { return StatusRow("LivelinessLostStatus", "count") == "4 ( + 0 )"; }));
+  guitest::Pump();
+  EXPECT_EQ(qos->GetSelection(), row);
+  EXPECT_EQ(qos->GetEditorControl(), editor);
+}
