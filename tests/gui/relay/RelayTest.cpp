@@ -22,12 +22,13 @@ namespace {
 class RelayTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(guitest::InMainLoop()); }
-  // Lets every queued rebuild run; true when no rebuild ran for a while.
+  // Lets every pending drain run: returns once no drain took tree work for
+  // longer than two ticks of the drain timer.
   static void Settle() {
     int last = -1;
     while (last != guitest::TreeRebuildCount()) {
       last = guitest::TreeRebuildCount();
-      guitest::Pump(10);
+      guitest::Pump(120);
     }
   }
 };
@@ -52,7 +53,7 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   domain.AddReader(Endpoint{MakeGuid(1, guitest::UserReaderId(1)), "Topic1", "T", {}});
   domain.WaitForCalls(false);
   domain.SetOverlapped(false);
-  EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() > before; }));
+  EXPECT_TRUE(guitest::PumpUntil([&] { return TreesShow("Participant[/relay/burst]") && TreesShow("Topic40"); }));
   Settle();
   // A drain takes at least a batch of 32 marks before it looks at the
   // clock: the 42 notices are one drain, two on a slow machine, never one

@@ -315,7 +315,9 @@ TEST_F(TopicPageTest, EndpointsDiscoveredWhileThePageIsMadeArePlacedOnce) {
 
   auto* page = pf->page;
   const int expected = static_cast<int>(kKnown + announced.load());
-  EXPECT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == expected; })) << page->Rows();
+  // Thousands may have come while the page was made in an instrumented
+  // build: what counts is that each is placed once, not how soon.
+  EXPECT_TRUE(guitest::DrainUntil(*page, [&] { return page->Rows() == expected; }, 60000)) << page->Rows();
   guitest::DrainAll(*page);
   EXPECT_EQ(page->Rows(), expected);
   EXPECT_EQ(page->m_nodes.size(), 1u + static_cast<size_t>(expected));
