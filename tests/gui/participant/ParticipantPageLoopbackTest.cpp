@@ -130,6 +130,13 @@ std::set<Guid> LiveUserEndpoints(Monitor& monitor, const Guid& participant) {
   return out;
 }
 
+// Each Guid, and whether the page has a node for it, for a failure message.
+std::string Listed(const std::set<Guid>& guids, const std::map<Guid, GraphicalViewNode>& nodes) {
+  std::string out;
+  for (const Guid& g : guids) out += GuidToStdString(g) + (nodes.count(g) != 0 ? " on the page\n" : " missing\n");
+  return out;
+}
+
 TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   Publisher publisher(DOMAIN_ID);
   guitest::TestDomain domain(DOMAIN_ID);
@@ -138,16 +145,12 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
 
   std::shared_ptr<ParticipantInfo> record;
   std::set<Guid> endpoints;
-  // The publisher makes its endpoints at start; wait until they are all
-  // known and stay so.
+  // The publisher makes its endpoints at start; wait until the first is
+  // known (on a loaded machine the others may come seconds later).
   ASSERT_TRUE(guitest::PumpUntil(
       [&] {
         record = FindPublisher(monitor);
-        if (!record) return false;
-        const auto now = LiveUserEndpoints(monitor, record->m_guid);
-        const bool stable = !now.empty() && now == endpoints;
-        endpoints = now;
-        return stable;
+        return record && !LiveUserEndpoints(monitor, record->m_guid).empty();
       },
       30000))
       << "publisher running: " << publisher.Alive() << "\nregistry:\n" << Registry(monitor);
@@ -165,16 +168,21 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   EXPECT_EQ(notebook->GetPageText(notebook->GetSelection()), "Participant[/participant/test/pub]");
   EXPECT_EQ(page->GetName(), "/participant/test/pub");
 
-  // Every live user-defined endpoint has its node under the root and a row.
-  ASSERT_TRUE(guitest::DrainUntil(*page, 
+  // Every live user-defined endpoint the registry holds has its node under
+  // the root and a row, whenever discovery brings them.
+  ASSERT_TRUE(guitest::DrainUntil(*page,
       [&] {
+        endpoints = LiveUserEndpoints(monitor, record->m_guid);
+        if (endpoints.empty()) return false;
         for (const Guid& g : endpoints) {
           if (PagePeek::Nodes(*page).count(g) == 0) return false;
         }
         return view->GetNodeChildrenCount(root) == static_cast<int>(endpoints.size()) &&
                list->GetItemCount() >= static_cast<int>(endpoints.size());
       },
-      20000));
+      20000))
+      << "nodes under the root: " << view->GetNodeChildrenCount(root) << ", rows: " << list->GetItemCount()
+      << "\nwaited for:\n" << Listed(endpoints, PagePeek::Nodes(*page)) << "registry now:\n" << Registry(monitor);
   EXPECT_NE(PagePeek::TopicCount(*page), 0u);
 
   // Statistics arrive live: with totals shown, some writer's sent-sample
@@ -199,13 +207,13 @@ TEST(ParticipantPageLoopback, ThePageFollowsTheSamplePublisher) {
   // The publisher leaves: its endpoints leave the graph and their rows read
   // "Disposed"; the page stays open.
   publisher.Stop();
-  EXPECT_TRUE(guitest::DrainUntil(*page, 
+  EXPECT_TRUE(guitest::DrainUntil(*page,
       [&] { return view->GetNodeChildrenCount(root) == 0 && PagePeek::TopicCount(*page) == 0; },
       30000));
   // Rows of the user-defined endpoints, by their entity id text.
   std::set<std::string> ids;
   for (const Guid& g : endpoints) ids.insert(std::string(wxString::Format("%08X", g.entityId).utf8_str()));
-  EXPECT_TRUE(guitest::DrainUntil(*page, 
+  EXPECT_TRUE(guitest::DrainUntil(*page,
       [&] {
         for (int r = 0; r < list->GetItemCount(); ++r) {
           const std::string id(list->GetTextValue(r, 1).utf8_str());
