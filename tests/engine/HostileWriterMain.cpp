@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
   const dds_entity_t topic = dds_create_topic_sertype(pp, "dds_DataWriterEntityStatistics", &st, nullptr, nullptr, nullptr);
   if (topic <= 0) return 1;
   dds_qos_t* q = dds_create_qos();
-  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
+  // Keep-all: a write waits while the readers' acknowledgements are behind,
+  // which on a loaded machine (a sanitizer build of the monitor) can take
+  // seconds.
+  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(20));
   dds_qset_history(q, DDS_HISTORY_KEEP_ALL, 0);
   const dds_data_representation_id_t xcdr2 = DDS_DATA_REPRESENTATION_XCDR2;
   dds_qset_data_representation(q, 1, &xcdr2);
