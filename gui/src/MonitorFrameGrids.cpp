@@ -175,7 +175,10 @@ void MonitorFrame::SetStatusVisibility(StatusKind kind) {
     const bool shown = kind == StatusKind::Participant ? r.participant
                        : kind == StatusKind::Writer    ? r.writer
                                                        : r.reader;
-    r.row->Hide(!shown, wxPG_RECURSE);
+    // Only a change: hiding or showing a category deselects its rows, and
+    // this runs on every statistics update of the shown entity.
+    const bool hidden = r.row->HasFlag(wxPG_PROP_HIDDEN) != 0;
+    if (hidden == shown) r.row->Hide(!shown, wxPG_RECURSE);
   }
 }
 

@@ -347,3 +347,30 @@ TEST_F(EntityGridTest, AStatisticsUpdateKeepsTheSelectedQosRowAndItsEditor) {
   EXPECT_EQ(qos->GetSelection(), row);
   EXPECT_EQ(qos->GetEditorControl(), editor);
 }
+
+// A statistics update of the shown entity leaves the status row the
+// operator selected selected, in a category the kind always shows and in
+// one whose other rows the kind hides.
+TEST_F(EntityGridTest, AStatisticsUpdateKeepsTheSelectedStatusRow) {
+  const Endpoint w{MakeGuid(21, guitest::UserWriterId(4)), "Watched", "demo::T", {}};
+  m_domain->AddWriter(w);
+  Select(w.guid);
+  wxPropertyGrid* status = Grid(1)->GetGrid();
+  const std::pair<const char*, const char*> rows[] = {{"LivelinessLostStatus", "count"},
+                                                      {"Unicast Packet", "sent packet count"}};
+  uint64_t count = 0;
+  for (const auto& [category, name] : rows) {
+    wxPGProperty* row = StatusRowProperty(category, name);
+    ASSERT_NE(row, nullptr) << category;
+    ASSERT_TRUE(status->SelectProperty(row, true));
+    guitest::Pump();
+
+    DDSMonitoring_SimpleDataWriterEntityStatistics s{};
+    s.liveliness_lost.count = ++count;
+    m_domain->WriterStatistics(w.guid, s);
+    const wxString expected = wxString::Format("%llu ( + 0 )", static_cast<unsigned long long>(count));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return StatusRow("LivelinessLostStatus", "count") == expected; }));
+    guitest::Pump();
+    EXPECT_EQ(status->GetSelection(), row) << category;
+  }
+}
