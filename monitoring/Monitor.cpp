@@ -25,13 +25,22 @@ void OnMonitoringDataAvailable(_dds_DataReader* reader) {
 struct MonitoringReader {
   const char* name;
   dds_DataReaderListener_data_available_fn listener;
-  void (Monitor::*drain)(_dds_DataReader*);
 };
 
 template <class T>
 constexpr MonitoringReader Reader(const char* name) {
-  return {name, &OnMonitoringDataAvailable<T>, &Monitor::OnDataAvailable<T>};
+  return {name, &OnMonitoringDataAvailable<T>};
 }
+
+// Writer and reader descriptions may create records, as discovery does, and
+// call their watchers before the entity lock is released; participant
+// descriptions and statistics release it first.
+template <class T>
+constexpr bool kDispatchUnderEntityLock = false;
+template <>
+constexpr bool kDispatchUnderEntityLock<DDSMonitoring_DataWriterDescription> = true;
+template <>
+constexpr bool kDispatchUnderEntityLock<DDSMonitoring_DataReaderDescription> = true;
 
 // In the order in which listeners are attached and removed: descriptions,
 // then writer, reader and participant statistics.
@@ -165,12 +174,13 @@ void Monitor::AttachListeners(ParticipantRef& ref) {
     if (reader == nullptr) continue;
     const MonitoringReader& entry = kMonitoringReaders[i];
     // The context goes first, so that no notification finds the listener
-    // without it; then one take handles what was waiting from before.
+    // without it. Nothing is taken here: the middleware notifies the new
+    // listener of what was waiting from before, on its own thread, which
+    // stays the one taker of the reader.
     dds_DataReader_set_listener_context(reader, this);
     dds_DataReaderListener listener{};
     listener.on_data_available = entry.listener;
     dds_DataReader_set_listener(reader, &listener, dds_DATA_AVAILABLE_STATUS);
-    (this->*entry.drain)(reader);
   }
 }
 
@@ -453,8 +463,9 @@ void Monitor::OnRemoveSubscriptionChanged(_dds_DomainParticipant* participant,
 template <class T>
 void Monitor::OnDataAvailable(_dds_DataReader* reader) {
   // Everything waiting, in batches: the domain is looked up once, the
-  // registry locked once per batch, and the watchers told after it (not at
-  // all when none is subscribed).
+  // registry locked once per batch, and the watchers told of the batch
+  // together (not at all when none is subscribed): writer and reader
+  // descriptions before the lock is released, other records after it.
   constexpr int32_t kBatch = 256;
   dds_DataSeq* data = dds_DataSeq_create(kBatch);
   dds_SampleInfoSeq* infos = dds_SampleInfoSeq_create(kBatch);
@@ -471,19 +482,19 @@ void Monitor::OnDataAvailable(_dds_DataReader* reader) {
     const uint32_t n = dds_DataSeq_length(data);
     const bool notify = HasWatchers();
     notices.clear();
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-      for (uint32_t i = 0; i < n; ++i) {
-        const void* sample = dds_DataSeq_get(data, i);
-        const dds_SampleInfo* info = dds_SampleInfoSeq_get(infos, i);
-        if (sample == nullptr || info == nullptr || !info->valid_data) continue;
-        Notice notice;
-        notice.operation = ApplyLocked<T>(domainId, *static_cast<const T*>(sample), notice.guid);
-        if (notify && notice.operation != nullptr) notices.push_back(notice);
-      }
+    std::unique_lock<std::recursive_mutex> lock(m_entityMutex);
+    for (uint32_t i = 0; i < n; ++i) {
+      const void* sample = dds_DataSeq_get(data, i);
+      const dds_SampleInfo* info = dds_SampleInfoSeq_get(infos, i);
+      if (sample == nullptr || info == nullptr || !info->valid_data) continue;
+      Notice notice;
+      notice.operation = ApplyLocked<T>(domainId, *static_cast<const T*>(sample), notice.guid);
+      if (notify && notice.operation != nullptr) notices.push_back(notice);
     }
+    if (kDispatchUnderEntityLock<T>) DispatchAll(notices);
+    lock.unlock();
     dds_DataReader_return_loan(reader, data, infos);
-    DispatchAll(notices);
+    if (!kDispatchUnderEntityLock<T>) DispatchAll(notices);
     if (n == 0) break;
   }
   dds_DataSeq_delete(data);
@@ -493,10 +504,9 @@ void Monitor::OnDataAvailable(_dds_DataReader* reader) {
 template <class T>
 void Monitor::DataProcess(int domainId, T const& record) {
   Notice notice;
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_entityMutex);
-    notice.operation = ApplyLocked<T>(domainId, record, notice.guid);
-  }
+  std::unique_lock<std::recursive_mutex> lock(m_entityMutex);
+  notice.operation = ApplyLocked<T>(domainId, record, notice.guid);
+  if (!kDispatchUnderEntityLock<T>) lock.unlock();
   if (notice.operation != nullptr) Dispatch(notice.guid, notice.operation);
 }
 

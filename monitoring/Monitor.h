@@ -104,8 +104,10 @@ class Monitor {
   // Monitoring-topic handlers. OnDataAvailable takes every waiting sample of
   // the reader in batches, applies the valid ones to the registry under one
   // lock per batch and then tells the watchers (when any is subscribed);
-  // DataProcess applies one record and tells the watchers. Instantiated for
-  // the six DDSMonitoring_* record types.
+  // DataProcess applies one record and tells the watchers. Writer and reader
+  // descriptions tell their watchers before the entity lock is released;
+  // participant descriptions and statistics after it. Instantiated for the
+  // six DDSMonitoring_* record types.
   template <class T>
   void OnDataAvailable(_dds_DataReader* reader);
   template <class T>
@@ -151,6 +153,21 @@ class Monitor {
                                Operation discovered, Operation disposed);
   void AttachListeners(ParticipantRef& ref);
   void DetachListeners(ParticipantRef& ref);
+
+  // Locks, and the one order in which they nest:
+  //
+  //   m_entityMutex  ->  m_dispatchMutex  ->  m_addsMutex or m_removesMutex
+  //
+  // A thread that holds the dispatch lock never waits for the entity lock.
+  // Discovery callbacks and the handling of writer and reader descriptions
+  // (batches included) hold the entity lock from the look-up to the end of
+  // their watcher calls; participant descriptions and statistics are applied
+  // under the entity lock, which they release before they dispatch, so their
+  // watcher calls run under the dispatch lock alone and must not take the
+  // entity lock. StartMonitoring and StopMonitoring take the entity lock and
+  // never the dispatch lock; the two pending locks are never held together.
+  // A domain slot's lock (ParticipantManager) may be taken under the entity
+  // lock, never the other way round.
 
   // Watchers and dispatch.
   std::vector<IMonitorWatcher*> m_watchers;

@@ -62,10 +62,9 @@ TEST_F(MonitorDomainTest, ListenersAreAttachedWithContextFirstAndRemovedOnStop) 
     expected.push_back(std::string("set_listener ") + name + " set 0x400");
   }
   EXPECT_EQ(fake::LogWith("set_listener"), expected);
-  // Each reader is taken once after attaching, in the same order.
-  std::vector<std::string> takes;
-  for (const char* name : kAttachOrder) takes.push_back(std::string("take ") + name + " 256 0xffff 0xffff 0xffff");
-  EXPECT_EQ(fake::LogWith("take "), takes);
+  // Nothing is taken on the starting thread: the middleware's notifications
+  // stay the one taker of each reader.
+  EXPECT_TRUE(fake::LogWith("take ").empty());
   _dds_DomainParticipant* p = fake::ParticipantOf(2);
   for (const char* name : kAttachOrder) {
     EXPECT_TRUE(fake::HasListener(fake::BuiltinReader(p, name))) << name;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "EngineTestSupport.h"
 
@@ -431,18 +436,27 @@ TEST_F(TopicHandlersTest, AListenerWithoutContextDoesNothing) {
   EXPECT_EQ(fake::QueuedSamples(reader), 1u);
 }
 
-TEST_F(TopicHandlersTest, DataWaitingBeforeMonitoringStartsIsHandledByTheStart) {
+// The start takes nothing on the calling thread: the middleware's first
+// notification, on its own thread, handles what was waiting (one taker per
+// reader, so no older batch is applied after a newer one).
+TEST_F(TopicHandlersTest, DataWaitingBeforeMonitoringStartsIsTakenAtTheFirstNotification) {
   ParticipantRef early = ParticipantManager::GetInstance()->GetParticipant(8);
   _dds_DomainParticipant* p8 = fake::ParticipantOf(8);
   const Guid g = MakeGuid(0x73);
   const Guid w = MakeGuid(0x73, 0x102);
-  fake::Push(fake::BuiltinReader(p8, "dds_DataWriterDescription"),
-             Description(kWriterLayout, w, "T", "Topic", "m", 1).Get());
+  _dds_DataReader* writers = fake::BuiltinReader(p8, "dds_DataWriterDescription");
+  _dds_DataReader* participants = fake::BuiltinReader(p8, "dds_DomainParticipantDescription");
+  fake::Push(writers, Description(kWriterLayout, w, "T", "Topic", "m", 1).Get());
   RawRecord<DDSMonitoring_DomainParticipantDescription> description;
   description.Put(0, g.prefix);
   description.Put(20, uint32_t{77});
-  fake::Push(fake::BuiltinReader(p8, "dds_DomainParticipantDescription"), description.Get());
+  fake::Push(participants, description.Get());
+  fake::ClearLog();
   ASSERT_TRUE(monitor->StartMonitoring(8));
+  EXPECT_TRUE(fake::LogWith("take").empty()) << "the start took from a monitoring reader";
+  EXPECT_EQ(monitor->FindEntityByGuid(w), nullptr);
+  fake::Notify(writers);
+  fake::Notify(participants);
   EXPECT_NE(monitor->FindEntityByGuid(w), nullptr);
   // The participant description waits for the participant's discovery.
   fake::FireParticipant(p8, ParticipantData(g), LoopbackHandle());
@@ -488,6 +502,123 @@ TEST_F(TopicHandlersTest, KeptParticipantDescriptionsAreBoundedAndExpire) {
   EXPECT_EQ(pidAfterDiscovery(guidOf(0)), 0u) << "the oldest stayed beyond the bound";
   EXPECT_EQ(pidAfterDiscovery(guidOf(1)), 1001u);
   EXPECT_EQ(pidAfterDiscovery(guidOf(bound)), static_cast<uint32_t>(1000 + bound));
+}
+
+// A watcher that looks the entity up again in its discovery and QoS-change
+// operations, as it may (they run under the entity lock). On its first call it
+// lets another thread try to take the entity lock and call discovery (entity
+// lock, then dispatch lock) before it looks up.
+class LookingWatcher : public AnyMonitorWatcher {
+ public:
+  explicit LookingWatcher(Monitor& monitor) : m_monitor(monitor) {}
+  void OnDataWriterDiscovered(Guid const& g) override { LookUp(g); }
+  void OnDataReaderDiscovered(Guid const& g) override { LookUp(g); }
+  void OnDataWriterQosChanged(Guid const& g) override { LookUp(g); }
+  void OnDataReaderQosChanged(Guid const& g) override { LookUp(g); }
+
+  // The other thread: waits for the first watcher call, takes the entity
+  // lock and, holding it, announces `writer` through discovery.
+  void TakeTheLockDuringTheDispatch(_dds_DomainParticipant* participant, Guid const& writer) {
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait(lock, [this] { return m_inDispatch; });
+    }
+    EntityReadLock held = m_monitor.LockEntities();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_otherHoldsTheLock = true;
+    }
+    m_changed.notify_all();
+    EndpointData data;
+    FillEndpoint(data, writer, "Square", "ShapeType");
+    m_monitor.OnRemotePublicationChanged(participant, data.publication, 1);
+  }
+  int Found() const { return m_found.load(); }
+
+ private:
+  void LookUp(Guid const& g) {
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      if (!m_inDispatch) {
+        m_inDispatch = true;
+        m_changed.notify_all();
+        // The other thread gets the lock now unless this dispatch holds it;
+        // then it cannot, and this call goes on after a while.
+        m_changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_otherHoldsTheLock; });
+      }
+    }
+    if (m_monitor.FindEntityByGuid(g)) ++m_found;
+  }
+
+  Monitor& m_monitor;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_inDispatch = false;
+  bool m_otherHoldsTheLock = false;
+  std::atomic<int> m_found{0};
+};
+
+// Writer and reader descriptions call their watchers under the entity lock,
+// one notification and one record alike: a thread that takes the entity lock
+// and then dispatches can never meet a description's dispatch that waits for
+// the entity lock. Each case fails by its deadline (the process ends with a
+// message) rather than hanging.
+TEST_F(TopicHandlersTest, DescriptionWatchersRunUnderTheEntityLockSoNoDispatchWaitsForIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Monitor&, Guid const&)> deliver;
+    std::function<void(Monitor&, Guid const&)> before;  // what the registry holds first, if anything
+  };
+  auto notify = [this](const char* reader, auto const& record) {
+    fake::Push(Reader(reader), record);
+    fake::Notify(Reader(reader));
+  };
+  const Case cases[] = {
+      {"new writer, one record",
+       [](Monitor& m, Guid const& g) { m.DataProcess(0, Description(kWriterLayout, g, "T", "Topic", "m", 1).Get()); },
+       {}},
+      {"new reader, one record",
+       [](Monitor& m, Guid const& g) { m.DataProcess(0, Description(kReaderLayout, g, "T", "Topic", "m", 1).Get()); },
+       {}},
+      {"known writer, one record",
+       [](Monitor& m, Guid const& g) { m.DataProcess(0, Description(kWriterLayout, g, "T", "Topic", "m", 2).Get()); },
+       [](Monitor& m, Guid const& g) { m.DataProcess(0, Description(kWriterLayout, g, "T", "Topic", "m", 1).Get()); }},
+      {"new writer, notification",
+       [&](Monitor&, Guid const& g) {
+         notify("dds_DataWriterDescription", Description(kWriterLayout, g, "T", "Topic", "m", 1).Get());
+       },
+       {}},
+      {"new reader, notification",
+       [&](Monitor&, Guid const& g) {
+         notify("dds_DataReaderDescription", Description(kReaderLayout, g, "T", "Topic", "m", 1).Get());
+       },
+       {}},
+  };
+  uint8_t seed = 0xA0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool reader = std::string(c.name).find("reader") != std::string::npos;
+    const Guid described = MakeGuid(seed++, reader ? 0x107 : 0x102);
+    const Guid discovered = MakeGuid(seed++, 0x202);
+    if (c.before) c.before(*monitor, described);
+    LookingWatcher looking(*monitor);
+    monitor->Subscribe(&looking);
+    std::thread other([&] { looking.TakeTheLockDuringTheDispatch(participant, discovered); });
+    std::thread delivering([&] { c.deliver(*monitor, described); });
+    auto joined = std::async(std::launch::async, [&] {
+      delivering.join();
+      other.join();
+    });
+    if (joined.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      std::fprintf(stderr, "%s: the description's dispatch and a discovery under the entity lock wait for each other\n",
+                   c.name);
+      std::fflush(stderr);
+      std::_Exit(1);  // the two threads cannot be joined
+    }
+    monitor->Unsubscribe(&looking);
+    EXPECT_GE(looking.Found(), 2) << "the watcher found the records it was told of";
+    EXPECT_NE(monitor->FindEntityByGuid(discovered), nullptr);
+  }
 }
 
 }  // namespace
