@@ -52,18 +52,12 @@ DomainStatusPanel::~DomainStatusPanel() {
   wxGetApp().GetMonitor().Unsubscribe(this);
 }
 
-// The Monitor announces discoveries while it holds its entity lock, so the
-// record's fields are read here under that lock.
-void DomainStatusPanel::OnParticipantDiscovered(const Guid& guid) {
-  auto participant = std::dynamic_pointer_cast<ParticipantInfo>(wxGetApp().GetMonitor().FindEntityByGuid(guid));
-  if (!participant || participant->m_domainId != m_domainId) return;
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
-}
+// The watcher operations only mark: Apply, on the GUI thread, looks the
+// record up and keeps only what belongs on this page.
+void DomainStatusPanel::OnParticipantDiscovered(const Guid& guid) { m_pending.Mark(guid, PendingChanges::kDiscovered); }
 
 void DomainStatusPanel::OnEndpointDiscovered(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  if (wxGetApp().GetMonitor().GetEntityDomainId(guid) != m_domainId) return;
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void DomainStatusPanel::OnEndpointDisposed(const Guid& guid) {

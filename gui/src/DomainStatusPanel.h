@@ -25,8 +25,9 @@ public:
 
   int GetDomainId() const { return m_domainId; }
 
-  // Called by the Monitor on middleware threads: they filter and mark the
-  // entity's Guid as changed; DrainPending applies the change.
+  // Called by the Monitor on middleware threads: they only mark the
+  // entity's Guid as changed (no look-up, no lock of the Monitor's);
+  // DrainPending looks the record up and applies the change.
   void OnParticipantDiscovered(const Guid& guid) override;
   void OnDataWriterDiscovered(const Guid& guid) override;
   void OnDataReaderDiscovered(const Guid& guid) override;

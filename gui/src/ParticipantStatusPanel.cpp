@@ -576,17 +576,9 @@ void ParticipantStatusPanel::MarkChange(const Guid& guid, uint8_t kinds) {
   m_pending.Mark(guid, kinds);
 }
 
+// Marked only: Apply keeps the named participants of the page's domain.
 void ParticipantStatusPanel::OnParticipantDiscovered(const Guid& guid) {
-  if (!m_participantInfo) return;
-  Monitor& monitor = wxGetApp().GetMonitor();
-  {
-    auto lock = monitor.LockEntities();
-    auto participant = std::dynamic_pointer_cast<ParticipantInfo>(monitor.FindEntityByGuid(guid));
-    if (!participant || participant->m_domainId != m_participantInfo->m_domainId) return;
-    wxString ns, name;
-    if (!GetUserDataToName(participant->GetQos().user_data, &ns, &name)) return;
-  }
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
+  if (m_participantInfo) m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void ParticipantStatusPanel::OnDataWriterDiscovered(const Guid& guid) { MarkChange(guid, PendingChanges::kDiscovered); }

@@ -113,7 +113,7 @@ void TopicStatusPanel::SetSubscribeMode(bool subscribed) {
 }
 
 // ---------------------------------------------------------------------------
-// Watcher operations (middleware threads, entity lock held by the Monitor)
+// Watcher operations (middleware threads)
 
 bool TopicStatusPanel::IsPageEndpoint(const std::shared_ptr<EndpointInfo>& endpoint) const {
   if (!endpoint->m_guid.IsUserDefined()) return false;
@@ -126,26 +126,16 @@ bool TopicStatusPanel::IsPageEndpoint(const std::shared_ptr<EndpointInfo>& endpo
   return participant && participant->m_domainId == m_domainId;
 }
 
-void TopicStatusPanel::OnParticipantDiscovered(const Guid& guid) {
-  auto participant = std::dynamic_pointer_cast<ParticipantInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!participant || participant->m_domainId != m_domainId) return;
-  wxString namespaceName, name;
-  if (!GetUserDataToName(participant->GetQos().user_data, &namespaceName, &name)) return;
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
-}
+// The watcher operations only mark: Apply, on the GUI thread, looks the
+// record up and keeps only what belongs on this page.
+void TopicStatusPanel::OnParticipantDiscovered(const Guid& guid) { m_pending.Mark(guid, PendingChanges::kDiscovered); }
 
 void TopicStatusPanel::OnDataWriterDiscovered(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> writer = std::dynamic_pointer_cast<WriterInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!writer || !IsPageEndpoint(writer)) return;
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void TopicStatusPanel::OnDataReaderDiscovered(const Guid& guid) {
-  if (!guid.IsUserDefined()) return;
-  std::shared_ptr<EndpointInfo> reader = std::dynamic_pointer_cast<ReaderInfo>(m_monitor->FindEntityByGuid(guid));
-  if (!reader || !IsPageEndpoint(reader)) return;
-  m_pending.Mark(guid, PendingChanges::kDiscovered);
+  if (guid.IsUserDefined()) m_pending.Mark(guid, PendingChanges::kDiscovered);
 }
 
 void TopicStatusPanel::OnDataWriterQosChanged(const Guid& guid) {

@@ -39,8 +39,9 @@ public:
   // capture's id.
   void SetSubscribeMode(bool subscribed);
 
-  // Watcher operations (middleware threads): they filter, look the record up
-  // and mark its Guid as changed; DrainPending applies the change.
+  // Watcher operations (middleware threads): they only mark the Guid as
+  // changed (no look-up, no lock of the Monitor's); DrainPending looks the
+  // record up, keeps what belongs on the page and applies the change.
   void OnParticipantDiscovered(const Guid& guid) override;
   void OnDataWriterDiscovered(const Guid& guid) override;
   void OnDataReaderDiscovered(const Guid& guid) override;

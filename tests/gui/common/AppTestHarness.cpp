@@ -77,6 +77,14 @@ Data EndpointData(Endpoint const& endpoint, std::vector<std::string>& names, std
   return data;
 }
 
+// Calls the Monitor's publication callback on the calling thread.
+void AnnouncePublication(_dds_DomainParticipant* p, Endpoint const& writer, unsigned long handle) {
+  std::vector<std::string> names;
+  std::vector<char*> pointers;
+  const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
+  App().GetMonitor().OnRemotePublicationChanged(p, data, handle);
+}
+
 }  // namespace
 
 TestDomain::TestDomain(int domainId) : m_domainId(domainId) {
@@ -151,15 +159,14 @@ void TestDomain::DisposeWriter(Endpoint const& writer) { Publication(writer, 0);
 void TestDomain::AddReader(Endpoint const& reader) { Subscription(reader, 1); }
 void TestDomain::DisposeReader(Endpoint const& reader) { Subscription(reader, 0); }
 
+void TestDomain::AddWriterOnThisThread(Endpoint const& writer) {
+  if (_dds_DomainParticipant* p = Participant()) AnnouncePublication(p, writer, 1);
+}
+
 void TestDomain::Publication(Endpoint const& writer, unsigned long handle) {
   _dds_DomainParticipant* p = Participant();
   if (p == nullptr) return;
-  Call([p, writer, handle] {
-    std::vector<std::string> names;
-    std::vector<char*> pointers;
-    const auto data = EndpointData<dds_PublicationBuiltinTopicData>(writer, names, pointers);
-    App().GetMonitor().OnRemotePublicationChanged(p, data, handle);
-  });
+  Call([p, writer, handle] { AnnouncePublication(p, writer, handle); });
 }
 
 void TestDomain::Subscription(Endpoint const& reader, unsigned long handle) {

@@ -137,6 +137,10 @@ class TestDomain {
   void DisposeWriter(Endpoint const& writer);
   void AddReader(Endpoint const& reader);
   void DisposeReader(Endpoint const& reader);
+  // Announces a writer on the calling thread rather than on the middleware
+  // thread, and returns when the Monitor has handled it: for tests in which
+  // two middleware threads overlap.
+  void AddWriterOnThisThread(Endpoint const& writer);
 
   // Monitoring descriptions. Topic and type names, the meta string and the
   // QoS as the middleware publishes them (the description's topic name is

@@ -6,8 +6,17 @@
 #include <wx/frame.h>
 #include <wx/propgrid/manager.h>
 
+#include <wx/dataview.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <wx/weakref.h>
 
 #include "AppTestHarness.h"
@@ -18,8 +27,10 @@
 #include "GuidClientData.h"
 #include "GuiTestSupport.h"
 #include "GuidText.h"
+#include "MiddlewareWorker.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
+#include "TopicStatusPanel.h"
 #include "VaduzEdiMonitorApp.h"
 
 using guitest::Endpoint;
@@ -88,6 +99,85 @@ wxString SelectedGuidText() {
   wxPropertyGridManager* manager = find(frame);
   if (!manager) return wxString();
   return manager->GetCurrentPage()->GetPropertyByName("guid")->GetValueAsString();
+}
+
+// Ends the test process with a message when Done is not called in time: a
+// test whose threads wait for each other fails instead of hanging (the GUI
+// thread may be one of them).
+class Watchdog {
+public:
+  Watchdog(const char* what, std::chrono::seconds limit)
+      : m_thread([this, what, limit] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (!m_ended.wait_for(lock, limit, [this] { return m_done; })) {
+            std::fprintf(stderr, "%s\n", what);
+            std::fflush(stderr);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() { Done(); }
+  void Done() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_ended.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+// Called before the pages in each dispatch. At its first endpoint discovery
+// it lets another thread take the Monitor's entity lock, which that thread
+// then holds while it announces a writer through discovery (entity lock,
+// then dispatch lock), before the pages are called.
+class DispatchGate : public AnyMonitorWatcher {
+public:
+  void OnDataWriterDiscovered(const Guid&) override { Open(); }
+  void OnDataReaderDiscovered(const Guid&) override { Open(); }
+
+  void WaitForTheFirstDispatch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_inDispatch; });
+  }
+  void TheLockIsHeld() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_lockHeld = true;
+    }
+    m_changed.notify_all();
+  }
+
+private:
+  void Open() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_inDispatch) return;
+    m_inDispatch = true;
+    m_changed.notify_all();
+    // While the dispatch holds the entity lock the other thread cannot take
+    // it: then the dispatch goes on after a while.
+    m_changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_lockHeld; });
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_inDispatch = false;
+  bool m_lockHeld = false;
+};
+
+// The rows of the first endpoint list below `window`, -1 when it has none.
+int EndpointRows(wxWindow* window) {
+  if (auto* list = dynamic_cast<wxDataViewListCtrl*>(window)) return list->GetItemCount();
+  for (wxWindow* child : window->GetChildren()) {
+    const int rows = EndpointRows(child);
+    if (rows >= 0) return rows;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -308,4 +398,56 @@ TEST_F(DomainStatusPanelTest, ScrollRightAfterTheFillScrolls) {
   OpenPage(46);
   View()->Scroll(0, 40);
   EXPECT_EQ(View()->GetViewStart().y, 40);
+}
+
+// Endpoints born of their descriptions reach an open domain page and an open
+// topic page on one middleware thread while another thread holds the entity
+// lock and announces a writer through discovery: neither waits for the
+// other, and both pages end with every endpoint.
+TEST_F(DomainStatusPanelTest, DescriptionsAndDiscoveryOnTwoThreadsNeverWaitForEachOther) {
+  TestDomain domain(47);
+  ASSERT_TRUE(domain.Watched());
+  Monitor& monitor = wxGetApp().GetMonitor();
+  const Guid p = MakeGuid(7);
+  domain.AddParticipant(p, "name=talker;namespace=/demo;");
+  DispatchGate gate;
+  monitor.Subscribe(&gate);  // before the pages: called first
+  OpenPage(47);
+  auto* topicPage = new TopicStatusPanel(m_frame, wxID_ANY, 47, "Chatter", "demo::Msg");
+  guitest::Pump();
+
+  const Endpoint w1{MakeGuid(7, UserWriterId(1)), "Chatter", "demo::Msg", {}};
+  const Endpoint r1{MakeGuid(7, UserReaderId(2)), "Chatter", "demo::Msg", {}};
+  const Endpoint w2{MakeGuid(7, UserWriterId(3)), "Chatter", "demo::Msg", {}};
+  {
+    Watchdog watchdog("a description's dispatch and a discovery under the entity lock wait for each other",
+                      std::chrono::seconds(60));
+    std::atomic<bool> announced{false};
+    std::thread other([&] {
+      gate.WaitForTheFirstDispatch();
+      EntityReadLock lock = monitor.LockEntities();
+      gate.TheLockIsHeld();
+      domain.AddWriterOnThisThread(w2);
+      announced = true;
+    });
+    domain.SetOverlapped(true);
+    domain.DescribeWriter(w1, "meta", dds_DataWriterQos{});
+    domain.DescribeReader(r1, "meta", dds_DataReaderQos{});
+    // The GUI thread reads the registry meanwhile, as the window does.
+    while (!announced || !guitest::MiddlewareWorker::Instance().Idle()) {
+      guitest::Pump();
+      std::this_thread::yield();
+    }
+    other.join();
+    watchdog.Done();
+  }
+  domain.SetOverlapped(false);
+  monitor.Unsubscribe(&gate);
+  // Discovery confirms the described endpoints; the pages then drain.
+  domain.AddWriter(w1);
+  domain.AddReader(r1);
+  guitest::DrainAll(*m_page);
+  guitest::DrainAll(*topicPage);
+  for (const Endpoint* e : {&w1, &r1, &w2}) EXPECT_TRUE(m_page->HasEntry(e->guid)) << GuidToStr(e->guid);
+  EXPECT_EQ(EndpointRows(topicPage), 3);
 }
