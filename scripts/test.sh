@@ -34,10 +34,41 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -
   -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_typesupport_create fuzz_typesupport_deserialize fuzz_monitoring_record
 status=0
+summary=()
+# stage, then "passed" or "failed" and what failed
+record() { summary+=("$1: $2${3:+: $3}"); }
+
 echo "== fuzzing"
-tests/fuzz/run.sh build-fuzz 60 || status=1
+fuzzlog=$(mktemp)
+if tests/fuzz/run.sh build-fuzz 60 2>&1 | tee "$fuzzlog"; then
+  record "fuzzing" passed
+else
+  status=1
+  record "fuzzing" failed "$(sed -n 's/^== failed: //p' "$fuzzlog")"
+fi
+rm -f "$fuzzlog"
+
 for dir in build-tsan build-asan build; do
+  case $dir in
+    build-tsan) stage="tests under ThreadSanitizer ($dir)" ;;
+    build-asan) stage="tests under AddressSanitizer+UBSan ($dir)" ;;
+    *) stage="tests of the normal build ($dir)" ;;
+  esac
   echo "== testing $dir"
-  scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
+  failedlog="$dir/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failedlog"
+  if scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300; then
+    record "$stage" passed
+  else
+    status=1
+    names=""
+    [ -f "$failedlog" ] && names=$(cut -d: -f2- "$failedlog" | tr '\n' ' ')
+    record "$stage" failed "${names:-see its output above}"
+  fi
 done
+
+# One line per stage at the very end, so that a run's last lines tell
+# which stage and which tests failed.
+echo "== summary"
+for line in "${summary[@]}"; do echo "$line"; done
 exit $status

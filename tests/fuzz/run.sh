@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
+failed=()
 # target:corpus pairs
 for pair in fuzz_typesupport_create:create fuzz_typesupport_deserialize:deserialize \
             fuzz_monitoring_record:monitoring; do
@@ -18,6 +19,8 @@ for pair in fuzz_typesupport_create:create fuzz_typesupport_deserialize:deserial
   mkdir -p "$scratch/$corpus"
   echo "== fuzzing $name for ${seconds}s"
   (cd "$scratch" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-     "$scratch/$corpus" "$here/corpus/$corpus" 2>&1 | tail -n 3) || status=1
+     "$scratch/$corpus" "$here/corpus/$corpus" 2>&1 | tail -n 3) || { status=1; failed+=("$name"); }
 done
+# The last line names what failed, for the caller's summary.
+[ ${#failed[@]} -eq 0 ] || echo "== failed: ${failed[*]}"
 exit $status
