@@ -1,13 +1,30 @@
-// The hash the layer gives Cyclone for received keys: SipHash-2-4 under a
-// secret of the process.
+// The hash the layer's monitoring sertype gives Cyclone for received keys:
+// SipHash-2-4 under a secret of the process. Keys that anyone can make
+// collide under an unkeyed hash get hashes of their own; equal keys, however
+// they arrive, get equal hashes.
+#include <dds/dds.h>
+#include <dds/ddsi/ddsi_serdata.h>
+#include <dds/ddsi/ddsi_sertype.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "FnvCollisions.h"
 #include "KeyedHash.h"
+#include "MonitoringSamples.h"
+#include "MonitoringWireReader.h"
 
 using vaduzedi::KeyedHash;
+using vaduzedi::MonitoringTopic;
+using vaduzedi::MonitoringWireReader;
+using vaduzedi_test::EncodedSample;
+using vaduzedi_test::FnvCollisions;
+using vaduzedi_test::MonitoringSamples;
 
 namespace {
 
@@ -40,6 +57,99 @@ TEST(KeyedHash, SipHash24GivesTheAuthorsTestVectors) {
     for (int i = 0; i < 8; i++) std::snprintf(bytes + 2 * i, 3, "%02x", static_cast<unsigned>((h >> (8 * i)) & 0xff));
     EXPECT_EQ(std::string(bytes), kVectors[n]) << "message of " << n << " bytes";
   }
+}
+
+// The sertype of participant statistics, for the whole test program.
+ddsi_sertype* Sertype() {
+  static ddsi_sertype* type = MonitoringWireReader::NewSertype(MonitoringTopic::ParticipantStatistics);
+  return type;
+}
+
+ddsi_serdata* FromBytes(ddsi_serdata_kind kind, std::vector<uint8_t>& bytes) {
+  ddsrt_iovec_t iov;
+  iov.iov_base = bytes.data();
+  iov.iov_len = static_cast<ddsrt_iov_len_t>(bytes.size());
+  return ddsi_serdata_from_ser_iov(Sertype(), kind, 1, &iov, bytes.size());
+}
+
+// Writes a key at the start of a body (after the 4-byte header) in the
+// body's byte order.
+void PutKey(std::vector<uint8_t>& bytes, bool big, const VaduzediMonitoring_Guid& key) {
+  std::memcpy(bytes.data() + 4, key.prefix, 12);
+  for (int i = 0; i < 4; i++)
+    bytes[16 + i] = static_cast<uint8_t>(key.entity_id >> (big ? 24 - 8 * i : 8 * i));
+}
+
+// One way a key reaches the sertype.
+struct Way {
+  std::string what;
+  std::function<ddsi_serdata*(const VaduzediMonitoring_Guid&)> make;
+};
+
+std::vector<Way> Ways() {
+  std::vector<Way> ways;
+  for (const EncodedSample& s : MonitoringSamples::All()) {
+    if (s.topic != MonitoringTopic::ParticipantStatistics) continue;
+    ways.push_back({"a whole sample, " + s.name, [s](const VaduzediMonitoring_Guid& key) {
+                      std::vector<uint8_t> bytes = s.bytes;
+                      PutKey(bytes, s.big_endian, key);
+                      return FromBytes(SDK_DATA, bytes);
+                    }});
+  }
+  for (const bool big : {false, true}) {
+    ways.push_back({big ? "a serialised key, big-endian" : "a serialised key, little-endian",
+                    [big](const VaduzediMonitoring_Guid& key) {
+                      std::vector<uint8_t> bytes(20, 0);
+                      bytes[1] = big ? 0x06 : 0x07;  // XCDR2
+                      PutKey(bytes, big, key);
+                      return FromBytes(SDK_KEY, bytes);
+                    }});
+  }
+  ways.push_back({"a key hash", [](const VaduzediMonitoring_Guid& key) {
+                    ddsi_keyhash kh;
+                    std::memcpy(kh.value, key.prefix, 12);
+                    for (int i = 0; i < 4; i++) kh.value[12 + i] = static_cast<uint8_t>(key.entity_id >> (24 - 8 * i));
+                    return ddsi_serdata_from_keyhash(Sertype(), &kh);
+                  }});
+  return ways;
+}
+
+TEST(MonitoringKeyHash, KeysThatCollideUnderFnvGetHashesOfTheirOwnAndEqualKeysEqualHashes) {
+  // More keys than a neighbourhood of Cyclone's instance table holds (32).
+  const std::vector<VaduzediMonitoring_Guid> keys = FnvCollisions::Find(41, 7);
+  ASSERT_EQ(keys.size(), 41u);
+  std::set<std::vector<uint8_t>> distinct;
+  for (const auto& k : keys) {
+    ASSERT_EQ(FnvCollisions::Fnv1a(k), FnvCollisions::Fnv1a(keys[0]));
+    distinct.insert(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&k),
+                                         reinterpret_cast<const uint8_t*>(&k) + sizeof k));
+  }
+  ASSERT_EQ(distinct.size(), keys.size());
+
+  const std::vector<Way> ways = Ways();
+  ASSERT_EQ(ways.size(), 4u + 3u);  // four encodings of the sample, two keys, the key hash
+  std::set<uint32_t> hashes;
+  for (const auto& key : keys) {
+    ddsi_serdata* first = nullptr;
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.what);
+      ddsi_serdata* d = way.make(key);
+      ASSERT_NE(d, nullptr);
+      VaduzediMonitoring_Guid back;
+      ASSERT_TRUE(MonitoringWireReader::SampleKey(d, back));
+      EXPECT_EQ(std::memcmp(&back, &key, sizeof key), 0);
+      if (first == nullptr) {
+        first = d;
+        hashes.insert(d->hash);
+        continue;
+      }
+      EXPECT_TRUE(ddsi_serdata_eqkey(first, d));
+      EXPECT_EQ(d->hash, first->hash) << "the same key, another hash";
+      ddsi_serdata_unref(d);
+    }
+    ddsi_serdata_unref(first);
+  }
+  EXPECT_EQ(hashes.size(), keys.size()) << "keys that share an unkeyed hash share the sertype's";
 }
 
 }  // namespace
