@@ -23,7 +23,9 @@
 #include "RefusedRecords.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface (sanitizer/allocator_interface.h,
+// which not every compiler installs).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #else
 #include <malloc.h>
 #endif
@@ -45,14 +47,14 @@ size_t HeapInUse() {
 #endif
 }
 
-// Watches the heap while the writer runs and keeps its peak. Past `limit`
-// it ends the child processes and this test process at once, failing the
-// test rather than letting a table that doubles without end take the
-// machine's memory.
+// Watches the heap while the writer runs and keeps its peak. Once it has
+// grown by more than `bound` from `base` it ends the child processes and
+// this test process at once, failing the test rather than letting a table
+// that doubles without end take the machine's memory.
 class HeapGuard {
  public:
-  HeapGuard(size_t limit, std::vector<pid_t> children)
-      : m_limit(limit), m_children(std::move(children)), m_thread([this] { Watch(); }) {}
+  HeapGuard(size_t base, size_t bound, std::vector<pid_t> children)
+      : m_base(base), m_bound(bound), m_children(std::move(children)), m_thread([this] { Watch(); }) {}
   ~HeapGuard() {
     m_stop = true;
     m_thread.join();
@@ -64,16 +66,17 @@ class HeapGuard {
     while (!m_stop) {
       const size_t now = HeapInUse();
       m_peak = std::max<size_t>(m_peak, now);
-      if (now > m_limit) {
-        std::fprintf(stderr, "heap in use %zu MiB, over the limit of %zu MiB: stopping the test\n", now >> 20,
-                     m_limit >> 20);
+      if (now > m_base + m_bound) {
+        std::fprintf(stderr, "the heap grew by %zu KiB, past the bound of %zu KiB: stopping the test\n",
+                     (now - m_base) >> 10, m_bound >> 10);
         for (pid_t child : m_children) kill(child, SIGKILL);
         std::_Exit(1);
       }
       std::this_thread::sleep_for(5ms);
     }
   }
-  const size_t m_limit;
+  const size_t m_base;
+  const size_t m_bound;
   const std::vector<pid_t> m_children;
   std::atomic<bool> m_stop{false};
   std::atomic<size_t> m_peak{0};
@@ -153,7 +156,7 @@ TEST(CollidingKeys, KeysSharingAnUnkeyedHashLeaveTheMonitorsHeapAndRecordsAsThey
   ASSERT_GT(writer, 0);
   size_t peak = 0;
   {
-    HeapGuard guard(heapBefore + kBound, {writer, publisher.Pid()});
+    HeapGuard guard(heapBefore, kBound, {writer, publisher.Pid()});
     int status = 0;
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
