@@ -28,14 +28,15 @@ int main(int argc, char** argv) {
   const long count = std::atol(argv[2]);
   const auto seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
   if (count <= 0 || count > 1000) return 2;
-  const std::vector<VaduzediMonitoring_Guid> keys = vaduzedi_test::FnvCollisions::Find(static_cast<size_t>(count), seed);
+  const std::vector<VaduzediMonitoring_Guid> keys =
+      vaduzedi_test::FnvCollisions::Find(static_cast<size_t>(count), seed);
 
   const dds_entity_t pp = dds_create_participant(domain, nullptr, nullptr);
   if (pp <= 0) return 1;
   const MonitoringTopic topic = MonitoringTopic::ParticipantStatistics;
   dds_qos_t* q = vaduzedi::MonitoringTopicQos(topic);
-  const dds_entity_t t =
-      dds_create_topic(pp, vaduzedi::MonitoringTopicDescriptor(topic), vaduzedi::MonitoringTopicName(topic), q, nullptr);
+  const dds_entity_t t = dds_create_topic(pp, vaduzedi::MonitoringTopicDescriptor(topic),
+                                          vaduzedi::MonitoringTopicName(topic), q, nullptr);
   const dds_entity_t writer = t > 0 ? dds_create_writer(pp, t, q, nullptr) : t;
   dds_delete_qos(q);
   if (writer <= 0) return 1;
