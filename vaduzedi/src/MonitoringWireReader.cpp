@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "KeyedHash.h"
 #include "MonitoringTopics.h"
 #include "RefusedRecords.h"
 
@@ -40,11 +41,19 @@ const WireSerdata* AsWire(const ddsi_serdata* d) {
   return d != nullptr && d->ops == &kSerdataOps ? reinterpret_cast<const WireSerdata*>(d) : nullptr;
 }
 
+// The key's 16 bytes as on the wire: the prefix, then the entity id
+// big-endian (the key hash of the type).
+void KeyBytes(const VaduzediMonitoring_Guid& key, unsigned char out[16]) {
+  std::memcpy(out, key.prefix, 12);
+  for (int i = 0; i < 4; i++) out[12 + i] = static_cast<unsigned char>(key.entity_id >> (24 - 8 * i));
+}
+
+// Keys come from the network: their hash is keyed with the process's secret,
+// so that no peer can choose keys that share one (see KeyedHash.h).
 uint32_t KeyHash(const VaduzediMonitoring_Guid& key) {
-  uint32_t h = 2166136261u;
-  for (uint8_t b : key.prefix) h = (h ^ b) * 16777619u;
-  for (int i = 0; i < 4; i++) h = (h ^ ((key.entity_id >> (8 * i)) & 0xffu)) * 16777619u;
-  return h;
+  unsigned char bytes[16];
+  KeyBytes(key, bytes);
+  return KeyedHash::Of(bytes, sizeof bytes);
 }
 
 // A new serdata with room for `size` bytes; its key zeroed.
@@ -210,8 +219,7 @@ void WireGetKeyhash(const ddsi_serdata* dcmn, ddsi_keyhash* buf, bool force_md5)
     return;
   }
   unsigned char key[16];
-  std::memcpy(key, d->key.prefix, 12);
-  for (int i = 0; i < 4; i++) key[12 + i] = static_cast<unsigned char>(d->key.entity_id >> (24 - 8 * i));
+  KeyBytes(d->key, key);
   if (force_md5) {
     ddsrt_md5_state_t md5;
     ddsrt_md5_init(&md5);
@@ -263,6 +271,8 @@ bool SertypeEqual(const ddsi_sertype* a, const ddsi_sertype* b) {
          std::strcmp(a->type_name, b->type_name) == 0;
 }
 
+// For Cyclone's table of sertypes, which holds the layer's own six: the
+// type name is the generated type's, never one that came from the network.
 uint32_t SertypeHash(const ddsi_sertype* tp) {
   uint32_t h = 2166136261u;
   for (const char* p = tp->type_name; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
@@ -292,6 +302,7 @@ constexpr int32_t MonitoringWireReader::kMaxInstances;
 ddsi_sertype* MonitoringWireReader::NewSertype(MonitoringTopic topic) {
   auto* st = new (std::nothrow) WireSertype;
   if (st == nullptr) return nullptr;
+  KeyedHash::Prepare();  // not in the receive thread
   std::memset(&st->c, 0, sizeof st->c);
   st->topic = topic;
   ddsi_sertype_init(&st->c, MonitoringTopicDescriptor(topic)->m_typename, &kSertypeOps, &kSerdataOps, false);

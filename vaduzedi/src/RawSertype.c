@@ -34,6 +34,8 @@ static struct raw_serdata* raw_serdata_new(const struct ddsi_sertype* type, enum
   }
   memset(d->data + size, 0, (padded > 0 ? padded : 4) - size);
   ddsi_serdata_init(&d->c, type, kind);
+  /* Every sample is the topic's one instance (raw_eqkey): nothing a peer
+   * sends reaches the hash. */
   d->c.hash = type->serdata_basehash;
   d->size = (uint32_t)size;
   d->sequence = 0;
@@ -222,6 +224,7 @@ static bool raw_sertype_equal(const struct ddsi_sertype* a, const struct ddsi_se
   return a->typekind_no_key == b->typekind_no_key && strcmp(a->type_name, b->type_name) == 0;
 }
 
+/* For Cyclone's table of sertypes: one per topic the operator captures. */
 static uint32_t raw_sertype_hash(const struct ddsi_sertype* tp) {
   uint32_t h = 2166136261u;
   for (const char* p = tp->type_name; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
