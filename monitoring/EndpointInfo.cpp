@@ -58,6 +58,12 @@ EndpointInfo::~EndpointInfo() = default;
 
 std::shared_ptr<const std::string> EndpointInfo::SharedText(std::string const& text) { return Pool().Get(text); }
 
+void EndpointInfo::SetText(std::shared_ptr<const std::string>& text, std::string const& value) {
+  if (*text == value) return;
+  text = SharedText(value);
+  CountQosChange();
+}
+
 void EndpointInfo::SetPartitions(dds_StringSeq const& names) {
   std::vector<std::string> list;
   const uint32_t n = dds_StringSeq_length(&names);
@@ -66,5 +72,7 @@ void EndpointInfo::SetPartitions(dds_StringSeq const& names) {
     const char* name = dds_StringSeq_get(&names, i);
     list.emplace_back(name ? name : "");
   }
+  if (list == m_partitions) return;
   m_partitions = std::move(list);
+  CountQosChange();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,27 +18,39 @@ class EndpointInfo : public EntityInfo {
   // then only the discovery subset (GetSedp) is known.
   bool m_fullQos = false;
 
+  // How many times what the QoS rows of the endpoint show has changed: the
+  // names, the partitions, the discovery data and the full QoS. Discovery
+  // of a known endpoint changes them without a watcher call; a reader that
+  // remembers the count it last showed knows whether to look again. A
+  // setter given what the record already holds counts nothing (SetQos
+  // always counts). m_fullQos is set just before SetQos.
+  uint64_t GetQosChangeCount() const { return m_qosChanges; }
+
   std::string const& GetTopicName() const { return *m_topicName; }
-  void SetTopicName(std::string const& name) { m_topicName = SharedText(name); }
+  void SetTopicName(std::string const& name) { SetText(m_topicName, name); }
   std::string const& GetActualTopicName() const { return *m_actualTopicName; }
-  void SetActualTopicName(std::string const& name) { m_actualTopicName = SharedText(name); }
+  void SetActualTopicName(std::string const& name) { SetText(m_actualTopicName, name); }
   std::string const& GetTypeName() const { return *m_typeName; }
-  void SetTypeName(std::string const& name) { m_typeName = SharedText(name); }
+  void SetTypeName(std::string const& name) { SetText(m_typeName, name); }
   std::string const& GetMetaString() const { return *m_metaString; }
   void SetMetaString(std::string const& meta) { m_metaString = SharedText(meta); }
 
  protected:
   EndpointInfo();
   void SetPartitions(dds_StringSeq const& names);
+  void CountQosChange() { ++m_qosChanges; }
 
  private:
   // The texts are shared among all records that hold the same one: many
   // endpoints use one topic and type, and a type description can be large.
   // A text is immutable once shared; a setter replaces the record's pointer.
   static std::shared_ptr<const std::string> SharedText(std::string const& text);
+  // Replaces the text and counts the change when it differs.
+  void SetText(std::shared_ptr<const std::string>& text, std::string const& value);
 
   std::shared_ptr<const std::string> m_topicName;        // from discovery; empty while known only from a description
   std::shared_ptr<const std::string> m_actualTopicName;  // from the monitoring description
   std::shared_ptr<const std::string> m_typeName;
   std::shared_ptr<const std::string> m_metaString;       // type description text from the monitoring description
+  uint64_t m_qosChanges = 0;
 };

@@ -47,7 +47,8 @@ public:
   // from it.
   void SelectEntity(std::shared_ptr<EntityInfo> const& entity);
   // Refills both grids from the selected entity when `guid` is its Guid.
-  // qos false: the record's statistics only changed, its QoS rows stay.
+  // qos false: a statistics notice; an endpoint's QoS rows are refilled only
+  // when what they show changed since they were last filled.
   void UpdateEntityStatus(Guid const& guid, bool qos = true);
 
   // Brings the frame up to date with a snapshot of the engine: the topic
@@ -209,6 +210,10 @@ private:
   void RefreshTopicTree(const std::vector<int>& domainIds);
   // Rebuilds the trees from the engine, as after a change of what they show.
   void RefreshFromMonitor();
+
+  // The QoS change count of the selected endpoint when its QoS rows were
+  // filled last (EndpointInfo::GetQosChangeCount).
+  uint64_t m_shownQosChangeCount = 0;
 
   PendingChanges* m_changeSource = nullptr;
   wxTimer m_drainTimer;

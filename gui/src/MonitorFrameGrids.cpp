@@ -122,14 +122,23 @@ void MonitorFrame::UpdateEntityStatus(Guid const& guid, bool qos) {
   std::optional<wxWindowUpdateLocker> statusFrozen;
   if (m_qosGridManager->GetGrid()->GetEditorControl() == nullptr) qosFrozen.emplace(m_qosGridManager);
   if (m_statusGridManager->GetGrid()->GetEditorControl() == nullptr) statusFrozen.emplace(m_statusGridManager);
+  // Statistics alone leave an endpoint's QoS rows as they are, unless what
+  // they show changed since they were filled: discovery of a known endpoint
+  // changes its record without a notice of its own. Every fill with `qos`
+  // true is of the selected record, so the count kept is that record's.
+  const auto qosRowsDue = [&](EndpointInfo const& endpoint) {
+    if (!qos && endpoint.GetQosChangeCount() == m_shownQosChangeCount) return false;
+    m_shownQosChangeCount = endpoint.GetQosChangeCount();
+    return true;
+  };
   if (auto reader = std::dynamic_pointer_cast<ReaderInfo>(m_selectedEntity)) {
-    if (qos) {
+    if (qosRowsDue(*reader)) {
       FillEndpointQosPage<dds_DataReaderQos, dds_SubscriptionBuiltinTopicData>(m_qosGridManager, m_readerQosPage,
                                                                                 *reader);
     }
     AssignReaderStatus(reader);
   } else if (auto writer = std::dynamic_pointer_cast<WriterInfo>(m_selectedEntity)) {
-    if (qos) {
+    if (qosRowsDue(*writer)) {
       FillEndpointQosPage<dds_DataWriterQos, dds_PublicationBuiltinTopicData>(m_qosGridManager, m_writerQosPage,
                                                                                *writer);
     }

@@ -68,6 +68,7 @@ Data EndpointData(Endpoint const& endpoint, std::vector<std::string>& names, std
   std::memcpy(data.participant_key.value, endpoint.guid.prefix, sizeof endpoint.guid.prefix);
   std::strncpy(data.topic_name, endpoint.topicName.c_str(), sizeof data.topic_name - 1);
   std::strncpy(data.type_name, endpoint.typeName.c_str(), sizeof data.type_name - 1);
+  data.reliability.kind = endpoint.reliability;
   names = endpoint.partitions;
   pointers.clear();
   for (auto& name : names) pointers.push_back(&name[0]);

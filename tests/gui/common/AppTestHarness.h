@@ -100,6 +100,8 @@ struct Endpoint {
   std::string topicName;
   std::string typeName;
   std::vector<std::string> partitions;
+  // 0 leaves the reliability kind unset, as by default.
+  dds_ReliabilityQosPolicyKind reliability{};
 };
 
 // Runs `work` on the harness's middleware thread and waits for it, keeping

@@ -374,3 +374,75 @@ TEST_F(EntityGridTest, AStatisticsUpdateKeepsTheSelectedStatusRow) {
     EXPECT_EQ(status->GetSelection(), row) << category;
   }
 }
+
+// Discovery of a known endpoint changes its record without a notice of its
+// own. The endpoint's next statistics notice shows the change in its QoS
+// rows (no full QoS is known: the rows come from discovery). A notice after
+// which nothing changed, even when discovery handed the same data again,
+// leaves the rows as they are.
+TEST_F(EntityGridTest, AStatisticsNoticeShowsWhatDiscoveryChangedQuietly) {
+  struct Case {
+    Endpoint before, after;
+    QosPage page;
+    const char* row;
+    const char* shownAfter;
+  };
+  const Guid writer = MakeGuid(21, guitest::UserWriterId(5));
+  const Guid reader = MakeGuid(21, guitest::UserReaderId(5));
+  const Case cases[] = {
+      {{writer, "Moved", "demo::T", {"A"}}, {writer, "Moved", "demo::T", {"B"}}, kWriterPage, "partition", "B"},
+      {{reader, "Moved", "demo::T", {}, dds_BEST_EFFORT_RELIABILITY_QOS},
+       {reader, "Moved", "demo::T", {}, dds_RELIABLE_RELIABILITY_QOS},
+       kReaderPage,
+       "reliability.kind",
+       "RELIABLE"},
+  };
+  int32_t notices = 0;
+  // A statistics notice of the endpoint; returns once its status rows show it.
+  auto notice = [&](Endpoint const& e) {
+    const wxString count = wxString::Format("%d ( + 0 )", ++notices);
+    if (e.guid == writer) {
+      DDSMonitoring_SimpleDataWriterEntityStatistics s{};
+      s.liveliness_lost.count = notices;
+      m_domain->WriterStatistics(e.guid, s);
+      return guitest::PumpUntil([&] { return StatusRow("LivelinessLostStatus", "count") == count; });
+    }
+    DDSMonitoring_SimpleDataReaderEntityStatistics s{};
+    s.sample_lost.total_count = notices;
+    m_domain->ReaderStatistics(e.guid, s);
+    return guitest::PumpUntil([&] { return StatusRow("SampleLostStatus", "count") == count; });
+  };
+  auto add = [&](Endpoint const& e) {
+    if (e.guid == writer) {
+      m_domain->AddWriter(e);
+    } else {
+      m_domain->AddReader(e);
+    }
+  };
+
+  // The discovery's own notice is drained before the quiet change, so that
+  // the statistics notice comes alone.
+  auto drain = [] {
+    while (guitest::Frame()->DrainTick()) {
+    }
+    guitest::Pump();
+  };
+
+  for (const auto& c : cases) {
+    add(c.before);
+    Select(c.before.guid);
+    drain();
+    ASSERT_NE(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+
+    add(c.after);
+    ASSERT_TRUE(notice(c.after)) << c.row;
+    EXPECT_EQ(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+
+    QosPageOf(c.page)->SetPropertyValue("topic name", "not refilled");
+    add(c.after);
+    ASSERT_TRUE(notice(c.after)) << c.row;
+    drain();
+    EXPECT_EQ(QosRow(c.page, "topic name").ToStdString(), "not refilled") << c.row;
+    EXPECT_EQ(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+  }
+}
