@@ -226,7 +226,13 @@ TEST_F(IncrementalTreesTest, ChangesWhileAFullRebuildDrawsReachTheTrees) {
          d.DisposeWriter(Writer(1, 1, "Topic"));
        },
        [](TestDomain& d) { d.AddWriter(Writer(1, 1, "Topic")); }, nullptr},
-      {"a participant at an address that sorts first", true, true, participant,
+      // Known from its disposal only, without an address, until discovery
+      // brings one: its address group changes.
+      {"a participant's first address", true, true,
+       [&](TestDomain& d) {
+         participant(d);
+         d.DisposeParticipant(q, "name=b;namespace=/w;");
+       },
        [q](TestDomain& d) { d.AddParticipant(q, "name=b;namespace=/w;", {10, 0, 0, 1}); }, nullptr},
   };
   VaduzEdiMonitorApp& app = wxGetApp();
