@@ -66,6 +66,9 @@ public:
   // pages are destroyed when no handler can be running any more. True when
   // work is left for the next tick.
   bool DrainTick();
+  // The drain looks for the changes the engine does not announce once in
+  // this many ticks that leave no work (about once a second).
+  static constexpr int kIdleTicksPerReconcile = 20;
   // How many ticks applied discoveries or disposals to the trees.
   int GetTreeUpdateCount() const { return m_treeUpdateCount; }
 
@@ -108,9 +111,6 @@ protected:
   // their items for the drain's index (the entity lock is not held); does
   // nothing here. Records may change at that moment, as at any other.
   virtual void OnTreesRedrawn() {}
-  // The drain looks for the changes the engine does not announce once in
-  // this many ticks that leave no work (about once a second).
-  static constexpr int kIdleTicksPerReconcile = 20;
 
   // Applies marks to the trees (item by item) and the grids; true when any
   // discovery or disposal was among them (QoS changes and statistics are

@@ -23,7 +23,6 @@ public:
   using MonitorFrame::MonitorFrame;
   using MonitorFrame::CheckCaptureStorage;
   using MonitorFrame::ClosePage;
-  using MonitorFrame::kIdleTicksPerReconcile;
   using MonitorFrame::m_selectedEntity;
   using MonitorFrame::m_topicSet;
   using MonitorFrame::SetFocused;

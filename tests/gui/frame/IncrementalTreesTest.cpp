@@ -91,7 +91,7 @@ protected:
   void ExpectSameAsFullRebuild(const char* step) {
     SCOPED_TRACE(step);
     DrainUntilIdle();
-    for (int i = 0; i < FrameProbe::kIdleTicksPerReconcile; ++i) m_incremental->DrainTick();
+    for (int i = 0; i < MonitorFrame::kIdleTicksPerReconcile; ++i) m_incremental->DrainTick();
     DrainUntilIdle();
     Monitor& monitor = Monitor::GetInstance();
     m_reference->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
