@@ -264,7 +264,9 @@ TEST_F(IncrementalTreesTest, ChangesWhileAFullRebuildDrawsReachTheTrees) {
       Monitor& monitor = Monitor::GetInstance();
       m_incremental->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
     }
-    ASSERT_FALSE(m_incremental->m_whenTreesRedrawn) << "no rebuild";
+    const bool rebuilt = !m_incremental->m_whenTreesRedrawn;
+    m_incremental->m_whenTreesRedrawn = nullptr;
+    ASSERT_TRUE(rebuilt) << "no full rebuild";
     ExpectSameAsFullRebuild("after the rebuild");
     if (c.after) {
       c.after(domain);
