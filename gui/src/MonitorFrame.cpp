@@ -138,8 +138,6 @@ namespace {
 constexpr auto kTreeSlice = std::chrono::milliseconds(12);
 constexpr auto kPageSlice = std::chrono::milliseconds(27);
 constexpr size_t kMarksPerBatch = 32;
-// About once a second.
-constexpr int kTicksPerReconcile = 20;
 constexpr auto kPlacementsWait = std::chrono::seconds(1);
 
 }  // namespace
@@ -183,7 +181,7 @@ bool MonitorFrame::DrainTick() {
     // what is left of it), and not all together in the next idle pass.
     for (MonitorTreeCtrl* tree : {m_topicTree, m_entityTreeByDomain, m_entityTreeByIp}) tree->LayOutNow();
     if (treesTook) ++m_treeUpdateCount;
-    if (!more && ++m_ticksSinceReconcile >= kTicksPerReconcile) {
+    if (!more && ++m_ticksSinceReconcile >= kIdleTicksPerReconcile) {
       m_ticksSinceReconcile = 0;
       ReconcileQuietChanges();
     }

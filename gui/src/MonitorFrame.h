@@ -67,6 +67,9 @@ public:
   // pages are destroyed when no handler can be running any more. True when
   // work is left for the next tick.
   bool DrainTick();
+  // The drain looks for the changes the engine does not announce once in
+  // this many ticks that leave no work (about once a second).
+  static constexpr int kIdleTicksPerReconcile = 20;
   // How many ticks applied discoveries or disposals to the trees.
   int GetTreeUpdateCount() const { return m_treeUpdateCount; }
 
@@ -104,6 +107,11 @@ protected:
   // no handler of the page can be running. A page that is no longer in the
   // notebook is left alone.
   void ClosePage(wxWindow* page);
+
+  // Called by a full rebuild once it has drawn the trees, before it finds
+  // their items for the drain's index (the entity lock is not held); does
+  // nothing here. Records may change at that moment, as at any other.
+  virtual void OnTreesRedrawn() {}
 
   // Applies marks to the trees (item by item) and the grids; true when any
   // discovery or disposal was among them (QoS changes and statistics are
@@ -178,8 +186,11 @@ private:
 
   void OnDrainTimer(wxTimerEvent& event);
   void DestroyClosedPages();
-  // Rebuilds the item index of the trees after a full rebuild.
-  void ResetTreeIndex(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
+  // The index of what a full rebuild draws, from the records it reads: the
+  // caller holds the entity lock. The items are found once the trees are
+  // drawn.
+  void IndexRecords(const std::vector<int>& domainIds, const std::vector<std::shared_ptr<EntityInfo>>& entities);
+  void IndexTreeItems();
   // Registry places of records added since the last look; false when the
   // registry shrank (a full rebuild is due).
   bool IndexRegistry();

@@ -155,8 +155,11 @@ bool IsDisposedShown() { return wxGetApp().IsDisposedEntitiesShown(); }
 
 void MonitorFrame::SetEntityList(const std::vector<int>& domainIds,
                                  const std::vector<std::shared_ptr<EntityInfo>>& entities) {
-  // Record fields are read under the entity lock, which is let go before any
-  // window work.
+  // The records are read once, under the entity lock, which is let go
+  // before any window work: the trees are drawn from that read, and the
+  // drain's index keeps the same read as what they show. A record that
+  // changes after it leaves a mark, or a difference that the drain's look
+  // for quiet changes finds.
   std::vector<ParticipantRow> participants;
   {
     auto lock = Monitor::GetInstance().LockEntities();
@@ -167,6 +170,7 @@ void MonitorFrame::SetEntityList(const std::vector<int>& domainIds,
       participants.push_back({participant->m_guid, participant->m_domainId, participant->m_ipAddress,
                               participant->m_disposed, ParticipantLabel(*participant)});
     }
+    IndexRecords(domainIds, entities);
   }
 
   ClosePagesWhoseSubjectHasGone(domainIds, entities);
@@ -180,7 +184,8 @@ void MonitorFrame::SetEntityList(const std::vector<int>& domainIds,
   m_topicTree->Freeze();
   RefreshTopicTree(domainIds);
   m_topicTree->Thaw();
-  ResetTreeIndex(domainIds, entities);
+  OnTreesRedrawn();
+  IndexTreeItems();
 }
 
 void MonitorFrame::UpdateTopicSet(const std::vector<int>&, const std::vector<std::shared_ptr<EntityInfo>>& entities) {
@@ -393,8 +398,8 @@ const Guid* ItemGuid(wxTreeCtrl* tree, const wxTreeItemId& item) {
 
 }  // namespace
 
-void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
-                                  const std::vector<std::shared_ptr<EntityInfo>>& entities) {
+void MonitorFrame::IndexRecords(const std::vector<int>& domainIds,
+                                const std::vector<std::shared_ptr<EntityInfo>>& entities) {
   m_domainIds = domainIds;
   m_registryOrder.clear();
   m_participants.clear();
@@ -411,42 +416,41 @@ void MonitorFrame::ResetTreeIndex(const std::vector<int>& domainIds,
     if (entities[i]) m_registryOrder.emplace(entities[i]->m_guid, i);
   }
 
-  {
-    auto lock = Monitor::GetInstance().LockEntities();
-    std::unordered_map<Guid, const EntityInfo*> byGuid;
-    for (const auto& entity : entities) {
-      if (entity) byGuid.emplace(entity->m_guid, entity.get());
-    }
-    for (size_t i = 0; i < entities.size(); ++i) {
-      const EntityInfo* entity = entities[i].get();
-      if (const auto* participant = dynamic_cast<const ParticipantInfo*>(entity)) {
-        ParticipantState& state = m_participants[participant->m_guid];
-        state.order = i;
-        state.domainId = participant->m_domainId;
-        state.ipKey = participant->m_ipAddress.LittleEndianValue();
-        state.disposed = participant->m_disposed;
-        state.userDataHash = UserDataHash(*participant);
-        state.label = ParticipantLabel(*participant);
-        ++m_ipGroups[state.ipKey].members;
-      } else if (const auto* endpoint = dynamic_cast<const EndpointInfo*>(entity)) {
-        EndpointState& state = m_endpoints[endpoint->m_guid];
-        state.disposed = endpoint->m_disposed;
-        if (endpoint->m_disposed || !endpoint->m_guid.IsUserDefined()) continue;
-        const auto owner = byGuid.find(endpoint->m_participantGuid);
-        if (owner == byGuid.end()) {
-          m_waitingEndpoints[endpoint->m_participantGuid].push_back(endpoint->m_guid);
-          continue;
-        }
-        const auto* participant = dynamic_cast<const ParticipantInfo*>(owner->second);
-        if (!participant) continue;
-        state.counted = true;
-        state.order = i;
-        state.topic = TopicEntry(participant->m_domainId, endpoint->GetTopicName(), endpoint->GetTypeName());
-        m_topics[state.topic].orders.insert(i);
+  std::unordered_map<Guid, const EntityInfo*> byGuid;
+  for (const auto& entity : entities) {
+    if (entity) byGuid.emplace(entity->m_guid, entity.get());
+  }
+  for (size_t i = 0; i < entities.size(); ++i) {
+    const EntityInfo* entity = entities[i].get();
+    if (const auto* participant = dynamic_cast<const ParticipantInfo*>(entity)) {
+      ParticipantState& state = m_participants[participant->m_guid];
+      state.order = i;
+      state.domainId = participant->m_domainId;
+      state.ipKey = participant->m_ipAddress.LittleEndianValue();
+      state.disposed = participant->m_disposed;
+      state.userDataHash = UserDataHash(*participant);
+      state.label = ParticipantLabel(*participant);
+      ++m_ipGroups[state.ipKey].members;
+    } else if (const auto* endpoint = dynamic_cast<const EndpointInfo*>(entity)) {
+      EndpointState& state = m_endpoints[endpoint->m_guid];
+      state.disposed = endpoint->m_disposed;
+      if (endpoint->m_disposed || !endpoint->m_guid.IsUserDefined()) continue;
+      const auto owner = byGuid.find(endpoint->m_participantGuid);
+      if (owner == byGuid.end()) {
+        m_waitingEndpoints[endpoint->m_participantGuid].push_back(endpoint->m_guid);
+        continue;
       }
+      const auto* participant = dynamic_cast<const ParticipantInfo*>(owner->second);
+      if (!participant) continue;
+      state.counted = true;
+      state.order = i;
+      state.topic = TopicEntry(participant->m_domainId, endpoint->GetTopicName(), endpoint->GetTypeName());
+      m_topics[state.topic].orders.insert(i);
     }
   }
+}
 
+void MonitorFrame::IndexTreeItems() {
   // The items the full rebuild left, found by their data and place.
   const std::vector<wxTreeItemId> domainItems = ChildItems(m_entityTreeByDomain, m_entityTreeByDomain->GetRootItem());
   for (const wxTreeItemId& group : domainItems) {

@@ -12,6 +12,7 @@
 #include <wx/treectrl.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -29,6 +30,18 @@ public:
   using MonitorFrameBase::m_entityTreeByDomain;
   using MonitorFrameBase::m_entityTreeByIp;
   using MonitorFrameBase::m_topicTree;
+
+  // Work run once, the next time a full rebuild has drawn the trees and not
+  // yet indexed their items.
+  std::function<void()> m_whenTreesRedrawn;
+
+protected:
+  void OnTreesRedrawn() override {
+    if (!m_whenTreesRedrawn) return;
+    const std::function<void()> work = std::move(m_whenTreesRedrawn);
+    m_whenTreesRedrawn = nullptr;
+    work();
+  }
 };
 
 namespace frametest {

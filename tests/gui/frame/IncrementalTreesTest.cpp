@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,21 +77,24 @@ protected:
     Pump();
   }
 
+  // Runs the drain until it has nothing left: no mark waits and no tick
+  // leaves work.
+  void DrainUntilIdle() {
+    for (int ticks = 0; m_incremental->DrainTick() || !m_marks.Empty(); ++ticks) {
+      ASSERT_LT(ticks, 10000) << "the drain never ends";
+    }
+  }
+
   // Lets the drain take every mark, then compares with a full rebuild. The
   // engine announces no return of a disposed entity: the drain finds those
-  // on its own within about a second.
+  // on its own, within as many idle ticks as it waits between two looks.
   void ExpectSameAsFullRebuild(const char* step) {
     SCOPED_TRACE(step);
-    ASSERT_TRUE(PumpUntil([&] { return m_incremental->DrainTick() == false && m_marks.Empty(); }));
+    DrainUntilIdle();
+    for (int i = 0; i < MonitorFrame::kIdleTicksPerReconcile; ++i) m_incremental->DrainTick();
+    DrainUntilIdle();
     Monitor& monitor = Monitor::GetInstance();
     m_reference->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
-    auto same = [&] {
-      return Dump(m_incremental->m_entityTreeByDomain) == Dump(m_reference->m_entityTreeByDomain) &&
-             Dump(m_incremental->m_entityTreeByIp) == Dump(m_reference->m_entityTreeByIp) &&
-             Dump(m_incremental->m_topicTree) == Dump(m_reference->m_topicTree) &&
-             m_incremental->m_topicSet == m_reference->m_topicSet;
-    };
-    PumpUntil(same, 3000);
     EXPECT_EQ(Dump(m_incremental->m_entityTreeByDomain), Dump(m_reference->m_entityTreeByDomain));
     EXPECT_EQ(Dump(m_incremental->m_entityTreeByIp), Dump(m_reference->m_entityTreeByIp));
     EXPECT_EQ(Dump(m_incremental->m_topicTree), Dump(m_reference->m_topicTree));
@@ -174,6 +179,103 @@ TEST_F(IncrementalTreesTest, AScriptedSequenceEndsAsAFullRebuild) {
   app.SetDisposedEntitiesShown(shown);
 }
 
+// Middleware threads go on changing records while a full rebuild draws the
+// trees (the operator has added a domain, or ticked "show disposed"): what
+// changed then is not drawn, and the drain brings it in afterwards.
+TEST_F(IncrementalTreesTest, ChangesWhileAFullRebuildDrawsReachTheTrees) {
+  using Step = std::function<void(TestDomain&)>;
+  struct Case {
+    const char* name;
+    bool disposedShown;
+    bool byNewDomain;  // the rebuild comes with a domain added, else with the box
+    Step before;       // drained before the rebuild
+    Step during;       // while the rebuild draws
+    Step after;        // none, or a change drained after the first comparison
+  };
+  const Guid p = guitest::MakeGuid(1), q = guitest::MakeGuid(2);
+  const auto participant = [p](TestDomain& d) { d.AddParticipant(p, "name=a;namespace=/w;", {10, 0, 0, 5}); };
+  const auto withWriter = [&](TestDomain& d) {
+    participant(d);
+    d.AddWriter(Writer(1, 1, "Topic"));
+  };
+  const Case cases[] = {
+      {"a participant disposed, disposed ones shown", true, false, participant,
+       [p](TestDomain& d) { d.DisposeParticipant(p, "name=a;namespace=/w;"); }, nullptr},
+      {"a participant disposed, disposed ones hidden", false, true, participant,
+       [p](TestDomain& d) { d.DisposeParticipant(p, "name=a;namespace=/w;"); }, nullptr},
+      {"the last endpoint of a topic disposed, then back", true, true, withWriter,
+       [](TestDomain& d) { d.DisposeWriter(Writer(1, 1, "Topic")); },
+       [](TestDomain& d) { d.AddWriter(Writer(1, 1, "Topic")); }},
+      {"an endpoint known from its description confirmed by discovery", true, false,
+       [&](TestDomain& d) {
+         participant(d);
+         d.DescribeWriter(Writer(1, 1, "Topic"), "", dds_DataWriterQos{});
+       },
+       [](TestDomain& d) { d.AddWriter(Writer(1, 1, "Topic")); }, nullptr},
+      {"a participant renamed", true, false, participant,
+       [p](TestDomain& d) { d.AddParticipant(p, "name=renamed;namespace=/w;", {10, 0, 0, 5}); }, nullptr},
+      {"a participant's return", true, true,
+       [&](TestDomain& d) {
+         participant(d);
+         d.DisposeParticipant(p, "name=a;namespace=/w;");
+       },
+       participant, nullptr},
+      {"an endpoint's return", false, false,
+       [&](TestDomain& d) {
+         withWriter(d);
+         d.DisposeWriter(Writer(1, 1, "Topic"));
+       },
+       [](TestDomain& d) { d.AddWriter(Writer(1, 1, "Topic")); }, nullptr},
+      // Known from its disposal only, without an address, until discovery
+      // brings one: its address group changes.
+      {"a participant's first address", true, true,
+       [&](TestDomain& d) {
+         participant(d);
+         d.DisposeParticipant(q, "name=b;namespace=/w;");
+       },
+       [q](TestDomain& d) { d.AddParticipant(q, "name=b;namespace=/w;", {10, 0, 0, 1}); }, nullptr},
+  };
+  VaduzEdiMonitorApp& app = wxGetApp();
+  const bool shown = app.IsDisposedEntitiesShown();
+  int domainId = 63;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDomain domain(domainId++);
+    ASSERT_TRUE(domain.Watched());
+    // A rebuild for the box comes with the box changed.
+    app.SetDisposedEntitiesShown(c.byNewDomain ? c.disposedShown : !c.disposedShown);
+    c.before(domain);
+    ExpectSameAsFullRebuild("before");
+
+    // The change runs on the middleware thread while the GUI thread stays
+    // inside the rebuild.
+    m_incremental->m_whenTreesRedrawn = [&] {
+      domain.SetOverlapped(true);
+      c.during(domain);
+      domain.WaitForCalls(false);
+      domain.SetOverlapped(false);
+    };
+    std::unique_ptr<TestDomain> added;
+    if (c.byNewDomain) {
+      added = std::make_unique<TestDomain>(domain.Id() + 100);
+      m_incremental->DrainTick();
+    } else {
+      app.SetDisposedEntitiesShown(c.disposedShown);
+      Monitor& monitor = Monitor::GetInstance();
+      m_incremental->SetEntityList(monitor.GetWatchedDomainIdList(), monitor.GetEntityList());
+    }
+    const bool rebuilt = !m_incremental->m_whenTreesRedrawn;
+    m_incremental->m_whenTreesRedrawn = nullptr;
+    ASSERT_TRUE(rebuilt) << "no full rebuild";
+    ExpectSameAsFullRebuild("after the rebuild");
+    if (c.after) {
+      c.after(domain);
+      ExpectSameAsFullRebuild("a later change");
+    }
+  }
+  app.SetDisposedEntitiesShown(shown);
+}
+
 // The items a drain inserts are measured and placed by that drain, inside
 // its time slice, and not left to the next idle pass.
 TEST_F(IncrementalTreesTest, TheDrainLaysOutTheItemsItInserts) {
@@ -183,7 +285,7 @@ TEST_F(IncrementalTreesTest, TheDrainLaysOutTheItemsItInserts) {
   // tree out, which would hide what the drain does.
   domain.AddParticipant(guitest::MakeGuid(6), "name=first;namespace=/s;", {10, 0, 0, 7});
   domain.AddWriter(Writer(6, 1, "First"));
-  ASSERT_TRUE(PumpUntil([&] { return m_incremental->DrainTick() == false && m_marks.Empty(); }));
+  DrainUntilIdle();
   Pump();
 
   // The calls run on the middleware thread while no GUI event is handled.

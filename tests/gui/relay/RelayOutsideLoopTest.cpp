@@ -1,6 +1,8 @@
 // The relay and ShowEntity before the main loop runs: everything is dropped.
 #include "AppTestHarness.h"
 #include "MainFrameReader.h"
+#include "MonitorFrame.h"
+#include "PendingChanges.h"
 #include "VaduzEdiMonitorApp.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +25,18 @@ TEST(RelayOutsideTheLoop, NoticesAndShowEntityAreDropped) {
     guitest::App().OnDataWriterStatUpdated(w.guid);
   });
   guitest::App().ShowEntity(w.guid);
-  guitest::Pump(20);
+  // No mark is kept for a drain to apply once the loop runs.
+  EXPECT_TRUE(guitest::App().GetPendingChanges().Empty());
+
+  // Nor does the frame's drain apply a mark before the loop runs.
+  guitest::App().GetPendingChanges().Mark(guitest::MakeGuid(31), PendingChanges::kDiscovered);
+  guitest::App().GetPendingChanges().Mark(w.guid, PendingChanges::kDiscovered);
+  MonitorFrame* frame = guitest::Frame();
+  ASSERT_NE(frame, nullptr);
+  for (int ticks = 0; frame->DrainTick(); ++ticks) ASSERT_LT(ticks, 10000) << "the drain never ends";
   EXPECT_EQ(guitest::TreeRebuildCount(), 0);
   EXPECT_FALSE(TreesShow("/x/dropped"));
   EXPECT_EQ(QosRow(kWriterPage, "topic name"), "");
   EXPECT_EQ(QosRow(kWriterPage, "guid"), "");
+  guitest::App().GetPendingChanges().Clear();
 }

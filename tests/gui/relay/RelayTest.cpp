@@ -22,15 +22,6 @@ namespace {
 class RelayTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(guitest::InMainLoop()); }
-  // Lets every pending drain run: returns once no drain took tree work for
-  // longer than two ticks of the drain timer.
-  static void Settle() {
-    int last = -1;
-    while (last != guitest::TreeRebuildCount()) {
-      last = guitest::TreeRebuildCount();
-      guitest::Pump(120);
-    }
-  }
 };
 
 std::vector<int> Watched() { return guitest::App().GetMonitor().GetWatchedDomainIdList(); }
@@ -40,7 +31,7 @@ std::vector<int> Watched() { return guitest::App().GetMonitor().GetWatchedDomain
 TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   TestDomain domain(11);
   ASSERT_TRUE(domain.Watched());
-  Settle();
+  DrainUntilIdle();
   const int before = guitest::TreeRebuildCount();
   // Nothing runs on the GUI thread between these: all of them are marked
   // before the first drain could start.
@@ -53,8 +44,7 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   domain.AddReader(Endpoint{MakeGuid(1, guitest::UserReaderId(1)), "Topic1", "T", {}});
   domain.WaitForCalls(false);
   domain.SetOverlapped(false);
-  EXPECT_TRUE(guitest::PumpUntil([&] { return TreesShow("Participant[/relay/burst]") && TreesShow("Topic40"); }));
-  Settle();
+  DrainUntilIdle();
   // A drain takes at least a batch of 32 marks before it looks at the
   // clock: the 42 notices are one drain, two on a slow machine, never one
   // per notice.
@@ -67,9 +57,9 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   // A notice after the drain has run is taken by the next one.
   const int afterBurst = guitest::TreeRebuildCount();
   domain.DisposeWriter(Endpoint{MakeGuid(1, guitest::UserWriterId(40)), "Topic40", "T", {}});
-  EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() == afterBurst + 1; }));
-  Settle();
+  DrainUntilIdle();
   EXPECT_EQ(guitest::TreeRebuildCount(), afterBurst + 1);
+  EXPECT_FALSE(TreesShow("Topic40"));
 }
 
 TEST_F(RelayTest, EveryDiscoveryAndDisposalKindRebuilds) {
@@ -86,18 +76,18 @@ TEST_F(RelayTest, EveryDiscoveryAndDisposalKindRebuilds) {
       {"participant disposed", [&] { domain.DisposeParticipant(p); }},
   };
   for (const auto& [name, notice] : notices) {
-    Settle();
+    DrainUntilIdle();
     const int before = guitest::TreeRebuildCount();
     notice();
-    EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::TreeRebuildCount() == before + 1; })) << name;
+    DrainUntilIdle();
+    EXPECT_EQ(guitest::TreeRebuildCount(), before + 1) << name;
   }
   // Statistics and descriptions of known endpoints rebuild nothing.
-  Settle();
   const int before = guitest::TreeRebuildCount();
   domain.WriterStatistics(w.guid, {});
   domain.ParticipantStatistics(p, {});
   domain.DescribeWriter(w, "", dds_DataWriterQos{});
-  guitest::Pump(20);
+  DrainUntilIdle();
   EXPECT_EQ(guitest::TreeRebuildCount(), before);
 }
 
@@ -118,9 +108,8 @@ TEST_F(RelayTest, StatisticsRefreshTheGridsOnlyForTheSelectedEntity) {
     s.liveliness_lost.count = n;
     s.liveliness_lost.change = 1;
     domain.WriterStatistics(selected.guid, s);
-    const wxString expected = wxString::Format("%d ( + 1 )", n);
-    EXPECT_TRUE(guitest::PumpUntil([&] { return StatusRow("LivelinessLostStatus", "count") == expected; }))
-        << "update " << n;
+    DrainUntilIdle();
+    EXPECT_EQ(StatusRow("LivelinessLostStatus", "count"), wxString::Format("%d ( + 1 )", n)) << "update " << n;
   }
 
   DDSMonitoring_SimpleDataWriterEntityStatistics s{};
@@ -129,7 +118,7 @@ TEST_F(RelayTest, StatisticsRefreshTheGridsOnlyForTheSelectedEntity) {
   DDSMonitoring_SimpleDomainParticipantEntityStatistics ps{};
   ps.user_cpu_time.nanosec = 77;
   domain.ParticipantStatistics(p, ps);
-  guitest::Pump(20);
+  DrainUntilIdle();
   EXPECT_EQ(StatusRow("LivelinessLostStatus", "count"), "3 ( + 1 )");
   EXPECT_EQ(QosRow(kWriterPage, "topic name"), "Selected");
   EXPECT_EQ(CurrentQosPage(), kWriterPage);
@@ -185,7 +174,8 @@ TEST(DomainsTest, RemovingADomainDropsItsRecordsAndRebuildsTheTrees) {
   auto removed = std::make_unique<TestDomain>(18);
   kept.AddParticipant(MakeGuid(17), "name=kept;namespace=/d;");
   removed->AddParticipant(MakeGuid(18), "name=removed;namespace=/d;");
-  ASSERT_TRUE(guitest::PumpUntil([] { return TreesShow("/d/removed") && TreesShow("/d/kept"); }));
+  DrainUntilIdle();
+  ASSERT_TRUE(TreesShow("/d/removed") && TreesShow("/d/kept"));
   const int before = guitest::TreeRebuildCount();
   guitest::App().RemoveWatchedDomain(18);
   // Rebuilt before RemoveWatchedDomain returns.
