@@ -403,9 +403,11 @@ void Monitor::OnRemoteParticipantChanged(_dds_DomainParticipant* participant,
   qos.user_data = ClampedPayload(data.user_data);
   info->SetQos(qos);
   dds_DomainParticipantQos_finalize(&qos);
+  // A participant that comes back after it was disposed is discovered again.
+  const bool returned = !created && handle != 0 && info->m_disposed;
   info->m_disposed = false;
 
-  Dispatch(key, created ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
+  Dispatch(key, created || returned ? &IMonitorWatcher::OnParticipantDiscovered : nullptr,
            handle == 0 ? &IMonitorWatcher::OnParticipantDisposed : nullptr, info.get());
   // Endpoints known only from what the participant described go with it.
   if (handle == 0) DisposeUnconfirmedLocked(key);
@@ -437,12 +439,16 @@ void Monitor::OnRemoteEndpointChanged(_dds_DomainParticipant* participant, Data 
     info->m_fullQos = false;
     created = true;
   }
+  // A record that was disposed and is announced alive again (an endpoint
+  // known so far only from its description, or one that comes back) is
+  // discovered again: watchers that dropped it show it anew.
+  const bool returned = !created && handle != 0 && info->m_disposed;
   info->SetTopicName(InlineName(data.topic_name));
   info->SetTypeName(InlineName(data.type_name));
   info->SetSedp(data);
   info->m_disposed = false;
 
-  Dispatch(key, created ? discovered : nullptr, handle == 0 ? disposed : nullptr, info.get());
+  Dispatch(key, created || returned ? discovered : nullptr, handle == 0 ? disposed : nullptr, info.get());
 }
 
 void Monitor::OnRemotePublicationChanged(_dds_DomainParticipant* participant,

@@ -20,6 +20,7 @@
 namespace {
 
 const unsigned int COLUMN_COUNT = 15;
+const unsigned int TOPIC_COLUMN = 2;  // then the type name
 const unsigned int FIRST_STAT_COLUMN = 4;
 const unsigned int STATUS_COLUMN = 14;
 
@@ -501,14 +502,21 @@ void ParticipantStatusPanel::UpdateEntityListRow(const Guid& guid) {
     m_store->AppendItem(RowCells(row, false, true));
   }
   const unsigned int rowNumber = static_cast<unsigned int>(it->second);
+  // Discovery names an endpoint that was known only from its description.
+  const wxString names[] = {Utf8Text(row.topicName), Utf8Text(row.typeName)};
+  for (unsigned int i = 0; i < 2; ++i) {
+    wxVariant shown;
+    m_store->GetValueByRow(shown, rowNumber, TOPIC_COLUMN + i);
+    if (shown.GetString() != names[i]) m_store->SetValueByRow(names[i], rowNumber, TOPIC_COLUMN + i);
+  }
   wxVector<wxVariant> cells;
   StatCells(row.stats, m_checkShowTotalStat->GetValue(), cells);
   for (unsigned int i = 0; i < cells.size(); ++i) m_store->SetValueByRow(cells[i], rowNumber, FIRST_STAT_COLUMN + i);
   m_store->ItemChanged(m_store->GetItem(rowNumber));
 }
 
-void ParticipantStatusPanel::DisposeEntity(const Guid& guid) {
-  RemoveEntityToLogicalView(guid);
+void ParticipantStatusPanel::ShowDisposal(const Guid& guid) {
+  RemoveEntityToLogicalView(guid);  // nothing for a live one
   auto it = m_rowIndex.find(guid);
   if (it == m_rowIndex.end() || m_store == nullptr || m_monitor == nullptr) return;
   auto entity = m_monitor->FindEntityByGuid(guid);
@@ -564,8 +572,13 @@ void ParticipantStatusPanel::Apply(const PendingChanges::Change& change) {
     writer = dynamic_cast<const WriterInfo*>(entity.get()) != nullptr;
   }
   if ((change.kinds & (PendingChanges::kDiscovered | PendingChanges::kStatistics)) != 0) UpdateEntityListRow(guid);
-  if ((change.kinds & PendingChanges::kDiscovered) != 0) AddEntityToLogicalView(guid, writer);
-  if ((change.kinds & PendingChanges::kDisposed) != 0) DisposeEntity(guid);
+  // Whatever the marks say, the record decides: a live endpoint is drawn and
+  // its row shows no disposal (it may have come back), a disposed one is
+  // taken off the graph and its row says so.
+  if ((change.kinds & (PendingChanges::kDiscovered | PendingChanges::kDisposed)) != 0) {
+    AddEntityToLogicalView(guid, writer);  // nothing for a disposed one
+    ShowDisposal(guid);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -85,7 +85,9 @@ protected:
   // The entity list.
   void RefreshUi();
   void UpdateEntityListRow(const Guid& guid);
-  void DisposeEntity(const Guid& guid);
+  // The record's disposed flag on the graph and in the row's status: a
+  // disposed endpoint leaves the graph.
+  void ShowDisposal(const Guid& guid);
 
   // The graph.
   void AddEntityToLogicalView(const Guid& guid, bool writer);

@@ -59,10 +59,14 @@ TEST_F(MonitorDiscoveryTest, AParticipantFirstSeenGoneIsDiscoveredAndDisposedAtO
   EXPECT_EQ(p->m_guid, g);
 
   // A later announcement with a handle fills the address that was missing,
-  // replaces the user data and clears the flag, without a watcher call.
+  // replaces the user data and clears the flag: the participant is back, and
+  // discovered again. A further live announcement calls no watcher.
   watcher.hook = nullptr;
   watcher.Clear();
   auto remote = Remote(127, 0, 0, 1);
+  fake::FireParticipant(participant, ParticipantData(g, "name=b;x"), HandleOf(remote));
+  EXPECT_EQ(watcher.Calls(), std::vector<std::string>{Call("ParticipantDiscovered", g)});
+  watcher.Clear();
   fake::FireParticipant(participant, ParticipantData(g, "name=b;x"), HandleOf(remote));
   EXPECT_TRUE(watcher.Calls().empty());
   EXPECT_FALSE(p->m_disposed);
@@ -114,7 +118,9 @@ TEST_F(MonitorDiscoveryTest, TheParticipantCallbackIgnoresUnwatchedDomains) {
   EXPECT_TRUE(watcher.Calls().empty());
 }
 
-TEST_F(MonitorDiscoveryTest, AWriterIsDiscoveredOnceDisposedOnceAndComesBackQuietly) {
+// A writer that comes back after its disposal is discovered again; a live
+// writer announced again is not.
+TEST_F(MonitorDiscoveryTest, AWriterThatComesBackIsDiscoveredAgain) {
   const Guid w = MakeGuid(0x21, 0x3C2 & 0x3FF);
   EndpointData data;
   FillEndpoint(data, w, "Circle", "ShapeType", {"P1", "P2"});
@@ -125,7 +131,9 @@ TEST_F(MonitorDiscoveryTest, AWriterIsDiscoveredOnceDisposedOnceAndComesBackQuie
   EXPECT_TRUE(writer->m_disposed);
   fake::FirePublication(participant, data.publication, 5);
   EXPECT_FALSE(writer->m_disposed);
-  EXPECT_EQ(watcher.Calls(), (std::vector<std::string>{Call("DataWriterDiscovered", w), Call("DataWriterDisposed", w)}));
+  fake::FirePublication(participant, data.publication, 5);
+  EXPECT_EQ(watcher.Calls(), (std::vector<std::string>{Call("DataWriterDiscovered", w), Call("DataWriterDisposed", w),
+                                                       Call("DataWriterDiscovered", w)}));
   EXPECT_EQ(writer->m_guid.entityId, w.entityId);
   EXPECT_EQ(writer->m_participantGuid, MakeGuid(0x21));
   EXPECT_EQ(writer->GetTopicName(), "Circle");
@@ -198,7 +206,9 @@ TEST_F(MonitorDiscoveryTest, DiscoveryOfAWriterKnownFromItsDescriptionRefreshesO
   FillEndpoint(data, w, "Topic", "DiscoveredType", {"X"});
   fake::FirePublication(participant, data.publication, 1);
   auto writer = Writer(w);
-  EXPECT_TRUE(watcher.Calls().empty());
+  // Disposed until now: discovery makes it live, and discovered for the
+  // watchers that left it out.
+  EXPECT_EQ(watcher.Calls(), std::vector<std::string>{Call("DataWriterDiscovered", w)});
   EXPECT_FALSE(writer->m_disposed);
   EXPECT_TRUE(writer->m_fullQos);
   EXPECT_EQ(writer->GetTopicName(), "Topic");

@@ -451,3 +451,73 @@ TEST_F(DomainStatusPanelTest, DescriptionsAndDiscoveryOnTwoThreadsNeverWaitForEa
   for (const Endpoint* e : {&w1, &r1, &w2}) EXPECT_TRUE(m_page->HasEntry(e->guid)) << GuidToStr(e->guid);
   EXPECT_EQ(EndpointRows(topicPage), 3);
 }
+
+// Entities that come back, or that discovery confirms after their
+// description made them, end on the domain and topic pages as pages opened
+// afterwards show them.
+TEST_F(DomainStatusPanelTest, EntitiesThatComeBackEndAsFreshPagesShowThem) {
+  struct Case {
+    const char* name;
+    std::function<void(TestDomain&, const Guid& participant, const Endpoint& writer)> sequence;
+  };
+  auto drain = [this](TopicStatusPanel* topicPage) {
+    guitest::DrainAll(*m_page);
+    guitest::DrainAll(*topicPage);
+  };
+  TopicStatusPanel* topicPage = nullptr;
+  const Case cases[] = {
+      {"a writer disposed, drained, back",
+       [&](TestDomain& d, const Guid&, const Endpoint& w) {
+         d.AddWriter(w);
+         drain(topicPage);
+         d.DisposeWriter(w);
+         drain(topicPage);
+         d.AddWriter(w);
+       }},
+      {"a writer described first, then discovered",
+       [&](TestDomain& d, const Guid&, const Endpoint& w) {
+         d.DescribeWriter(w, "meta", dds_DataWriterQos{});
+         drain(topicPage);
+         d.AddWriter(w);
+       }},
+      {"a participant disposed with its writer, drained, both back",
+       [&](TestDomain& d, const Guid& p, const Endpoint& w) {
+         d.AddWriter(w);
+         drain(topicPage);
+         d.DisposeWriter(w);
+         d.DisposeParticipant(p);
+         drain(topicPage);
+         d.AddParticipant(p, "name=talker;namespace=/demo;");
+         d.AddWriter(w);
+       }},
+  };
+  TestDomain domain(48);
+  ASSERT_TRUE(domain.Watched());
+  OpenPage(48);
+  uint32_t peer = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++peer;
+    const Guid p = MakeGuid(peer);
+    const std::string topic = "Chatter" + std::to_string(peer);
+    const Endpoint w{MakeGuid(peer, UserWriterId(1)), topic, "demo::Msg", {}};
+    domain.AddParticipant(p, "name=talker;namespace=/demo;");
+    topicPage = new TopicStatusPanel(m_frame, wxID_ANY, 48, topic, "demo::Msg");
+    drain(topicPage);
+    c.sequence(domain, p, w);
+    drain(topicPage);
+
+    auto* freshDomain = new DomainStatusPanel(m_frame, wxID_ANY, 48);
+    auto* freshTopic = new TopicStatusPanel(m_frame, wxID_ANY, 48, topic, "demo::Msg");
+    for (const Guid& g : {p, w.guid}) {
+      EXPECT_TRUE(freshDomain->HasEntry(g)) << GuidToStr(g);
+      EXPECT_EQ(m_page->HasEntry(g), freshDomain->HasEntry(g)) << GuidToStr(g);
+    }
+    const std::string key = GenerateTopicKey(topic, "demo::Msg");
+    EXPECT_EQ(m_page->GetTopicEndpointCount(key), freshDomain->GetTopicEndpointCount(key));
+    EXPECT_EQ(EndpointRows(freshTopic), 1);
+    EXPECT_EQ(EndpointRows(topicPage), EndpointRows(freshTopic));
+    for (wxWindow* page : std::initializer_list<wxWindow*>{freshDomain, freshTopic, topicPage}) page->Destroy();
+    guitest::Pump();
+  }
+}

@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -425,3 +426,64 @@ TEST_F(ParticipantPageTest, AClosedPageRunsNoneOfItsQueuedWork) {
 }
 
 }  // namespace
+
+// Endpoints that come back, or that discovery confirms after their
+// description made them, end as a page opened afterwards shows them: drawn,
+// and their rows without "Disposed".
+TEST_F(ParticipantPageTest, EndpointsThatComeBackEndAsAFreshPageShowsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(uint32_t peer)> sequence;  // the page of `peer` is open
+  };
+  auto drain = [this] { guitest::DrainAll(*m_page); };
+  const Case cases[] = {
+      {"a writer disposed, drained, back",
+       [&](uint32_t peer) {
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+         drain();
+         m_domain->DisposeWriter(Writer(peer, 1, "A"));
+         drain();
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+       }},
+      {"a writer disposed and back before a drain",
+       [&](uint32_t peer) {
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+         drain();
+         m_domain->DisposeWriter(Writer(peer, 1, "A"));
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+       }},
+      {"a writer described first, then discovered",
+       [&](uint32_t peer) {
+         m_domain->DescribeWriter(Writer(peer, 1, "A"), "meta", dds_DataWriterQos{});
+         drain();
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+       }},
+      {"a peer's reader on the page's topic disposed, drained, back",
+       [&](uint32_t peer) {
+         m_domain->AddParticipant(MakeGuid(peer + 50), Q_USER_DATA);
+         m_domain->AddWriter(Writer(peer, 1, "A"));
+         m_domain->AddReader(Reader(peer + 50, 1, "A"));
+         drain();
+         m_domain->DisposeReader(Reader(peer + 50, 1, "A"));
+         drain();
+         m_domain->AddReader(Reader(peer + 50, 1, "A"));
+       }},
+  };
+  uint32_t peer = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++peer;
+    m_domain->AddParticipant(MakeGuid(peer), P_USER_DATA);
+    PageProbe* page = Open(MakeGuid(peer));
+    c.sequence(peer);
+    drain();
+    PageProbe* fresh = Open(MakeGuid(peer));
+    drain();
+    const auto graph = SortedGraph(*page->m_logicalView);
+    EXPECT_EQ(graph, SortedGraph(*fresh->m_logicalView));
+    EXPECT_EQ(ListCells(*page->m_entityList), ListCells(*fresh->m_entityList));
+    EXPECT_NE(std::find(graph.begin(), graph.end(), "L Domain Participant/DW[00000102] >A|T"), graph.end());
+    page->Hide();
+    fresh->Hide();
+  }
+}
