@@ -41,6 +41,15 @@ protected:
     return out;
   }
 
+  // The open page of type Page, or null.
+  template <class Page>
+  Page* OpenPage() const {
+    for (size_t i = 0; i < m_frame->m_entityNotebook->GetPageCount(); ++i) {
+      if (auto* p = dynamic_cast<Page*>(m_frame->m_entityNotebook->GetPage(i))) return p;
+    }
+    return nullptr;
+  }
+
   FrameProbe* m_frame = nullptr;
 };
 
@@ -55,32 +64,34 @@ void RunNestedLoop(wxEvtHandler* owner, const std::function<void()>& queued, int
   loop.Run();
 }
 
+// The ways a page is closed while work queued in a nested loop runs.
+struct Closer {
+  const char* what;
+  std::function<void(FrameProbe*, wxWindow*)> close;
+};
+
+const Closer kClosers[] = {
+    {"a rebuild that drops the domain", [](FrameProbe* frame, wxWindow*) { frame->SetEntityList({}, {}); }},
+    {"the tab menu's Close Tab",
+     [](FrameProbe* frame, wxWindow* page) {
+       const int index = frame->m_entityNotebook->GetPageIndex(page);
+       ChooseWhenMenuOpens(frame->m_entityNotebook, wxID_CLOSE);
+       wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, ID_ENTITY_NOTEBOOK);
+       event.SetSelection(index);
+       event.SetEventObject(frame->m_entityNotebook);
+       frame->m_entityNotebook->GetEventHandler()->ProcessEvent(event);
+       EXPECT_TRUE(MenuHookRan()) << "the tab menu did not open";
+     }},
+};
+
 }  // namespace
 
 TEST_F(PageLifetimeTest, APageClosedUnderItsOwnNestedLoopIsDestroyedAfterTheHandlerReturns) {
-  const struct {
-    const char* what;
-    std::function<void(FrameProbe*, wxWindow*)> close;
-  } cases[] = {
-      {"a rebuild that drops the domain", [](FrameProbe* frame, wxWindow*) { frame->SetEntityList({}, {}); }},
-      {"the tab menu's Close Tab",
-       [](FrameProbe* frame, wxWindow* page) {
-         const int index = frame->m_entityNotebook->GetPageIndex(page);
-         WhenMenuOpens(frame->m_entityNotebook, nullptr, {WXK_DOWN, WXK_RETURN});
-         wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, ID_ENTITY_NOTEBOOK);
-         event.SetSelection(index);
-         event.SetEventObject(frame->m_entityNotebook);
-         frame->m_entityNotebook->GetEventHandler()->ProcessEvent(event);
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kClosers) {
     SCOPED_TRACE(c.what);
     m_frame->ShowDomainPage(44);
     ASSERT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Domain[44]"}));
-    DomainStatusPanel* page = nullptr;
-    for (size_t i = 0; i < m_frame->m_entityNotebook->GetPageCount(); ++i) {
-      if (auto* p = dynamic_cast<DomainStatusPanel*>(m_frame->m_entityNotebook->GetPage(i))) page = p;
-    }
+    DomainStatusPanel* page = OpenPage<DomainStatusPanel>();
     ASSERT_NE(page, nullptr);
     const wxWeakRef<wxWindow> alive(page);
 
