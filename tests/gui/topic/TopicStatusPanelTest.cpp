@@ -601,8 +601,9 @@ TEST_F(TopicPageTest, PageClosedWhileItsDialogIsOpenStartsNothing) {
   topictest::PageProbe* clicked = pf.page;
   pf.page = nullptr;  // it goes while its dialog is open
   DialogScript script;
-  // While the dialog runs, queued work closes the page the way the main
-  // frame does (deferred destruction, carried out by the dialog's own loop).
+  // While the dialog runs, queued work destroys the page (from idle time,
+  // which the dialog's own loop runs). A page the main frame closes stays
+  // until its drain destroys it: the frame's page lifetime tests cover that.
   script.whileOpen = [clicked] {
     wxTheApp->ScheduleForDestruction(clicked);
     wxTheApp->ProcessIdle();
