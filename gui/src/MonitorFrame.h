@@ -79,6 +79,10 @@ public:
   void ShowParticipantPage(const std::shared_ptr<ParticipantInfo>& participant);
   // Selects the page of the topic (names as UTF-8 bytes), or opens it.
   void ShowTopicPage(int domainId, const std::string& topicName, const std::string& typeName);
+  // True from the moment ClosePage takes the page out of the notebook until
+  // the drain destroys it: a handler of the page that waited in a nested
+  // loop (a modal dialog) asks it before it acts for the operator.
+  bool IsPageClosed(const wxWindow* page) const;
 
   // Renders a captured sample as text through its capture's type support;
   // empty when the capture is unknown or the sample does not decode.

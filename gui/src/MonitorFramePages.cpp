@@ -116,6 +116,11 @@ void MonitorFrame::ClosePage(wxWindow* page) {
   m_closedPages.emplace_back(page);
 }
 
+bool MonitorFrame::IsPageClosed(const wxWindow* page) const {
+  return page != nullptr && std::any_of(m_closedPages.begin(), m_closedPages.end(),
+                                        [page](const wxWeakRef<wxWindow>& closed) { return closed.get() == page; });
+}
+
 void MonitorFrame::CloseTopicPagesWhoseTopicHasGone() {
   for (size_t i = m_entityNotebook->GetPageCount(); i-- > 0;) {
     wxWindow* page = m_entityNotebook->GetPage(i);

@@ -9,6 +9,7 @@
 #include "GuidClientData.h"
 #include "GuidText.h"
 #include "Monitor.h"
+#include "MonitorFrame.h"
 #include "ParticipantInfo.h"
 #include "ParticipantNamesAndStatisticsTexts.h"
 #include "ReaderInfo.h"
@@ -244,7 +245,7 @@ void TopicStatusPanel::OnBtnSubscribeClicked(wxCommandEvent&) {
 
   // The dialog belongs to the main frame, not to the page: work queued while
   // it is open may close the page, which must then not take the dialog with
-  // it; whether the page is still there is checked when the dialog ends.
+  // it; whether the page is still open is checked when the dialog ends.
   wxWeakRef<TopicStatusPanel> self(this);
   dds_ReliabilityQosPolicyKind reliability;
   dds_DurabilityQosPolicyKind durability;
@@ -256,7 +257,11 @@ void TopicStatusPanel::OnBtnSubscribeClicked(wxCommandEvent&) {
     durability = dialog.GetDurability();
     ownership = dialog.GetOwnership();
   }
-  if (!self || wxTheApp->IsScheduledForDestruction(this) || m_subscribed) return;
+  // A page closed meanwhile is out of the notebook, waiting for the drain to
+  // destroy it: no one would see or stop its capture.
+  if (!self || m_subscribed) return;
+  const auto* frame = dynamic_cast<const MonitorFrame*>(wxGetTopLevelParent(this));
+  if (frame != nullptr && frame->IsPageClosed(this)) return;
 
   const std::string meta = ChooseMetaString();
   if (meta.empty()) {

@@ -7,6 +7,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <glib-object.h>
+
 #include <chrono>
 #include <memory>
 
@@ -62,6 +64,31 @@ void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<i
 }
 
 bool MenuHookRan() { return g_menuHookRan; }
+
+void ChooseWhenMenuOpens(wxWindow* window, int id) {
+  g_menuHookRan = false;
+  auto armed = std::make_shared<bool>(true);
+  auto open = std::make_shared<wxMenu*>(nullptr);
+  window->Bind(wxEVT_MENU_CLOSE, [open](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() == *open) *open = nullptr;
+  });
+  window->Bind(wxEVT_MENU_OPEN, [armed, open, id](wxMenuEvent& event) {
+    event.Skip();
+    if (!*armed) return;
+    *armed = false;
+    *open = event.GetMenu();
+    // From the menu's own loop, once the open notice has returned; the menu
+    // goes first and its command follows, in the toolkit's order.
+    wxTheApp->CallAfter([open, id] {
+      wxMenu* menu = *open;
+      if (menu == nullptr) return;  // closed by someone else meanwhile
+      g_signal_emit_by_name(menu->m_menu, "deactivate");
+      menu->SendEvent(id);
+      g_menuHookRan = true;
+    });
+  });
+}
 
 }  // namespace frametest
 

@@ -33,6 +33,13 @@ void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<i
 // True once the last armed hook has run.
 bool MenuHookRan();
 
+// Arms a one-shot hook on the next pop-up menu that `window` shows: once the
+// menu is open, inside its loop, the menu is taken down and its command `id`
+// is sent, as choosing that item does. No keys are typed: for a test that is
+// about what the command does, not about the menu. MenuHookRan() tells
+// whether it ran.
+void ChooseWhenMenuOpens(wxWindow* window, int id);
+
 }  // namespace frametest
 
 class wxFileDialog;

@@ -297,21 +297,36 @@ TEST_F(TopicPageTest, EndpointsDiscoveredWhileThePageIsMadeArePlacedOnce) {
   for (uint32_t i = 1; i <= kKnown; ++i) domain.AddWriter({MakeGuid(1, UserWriterId(i)), kTopic, kType, {}});
   guitest::Pump();
 
-  std::atomic<bool> made{false};
+  // A loaded machine may not run the worker while a page is made: pages are
+  // made (and the ones that missed closed again) until an announcement
+  // falls within the making of one, for 30 seconds at most. Readers
+  // announced for a page that missed are in the registry when the next one
+  // reads it.
   std::atomic<uint32_t> announced{0};
-  std::thread announcer([&] {
-    while (!made.load()) {
-      domain.AddReader({MakeGuid(1, UserReaderId(1000 + announced.load())), kTopic, kType, {}});
-      announced.fetch_add(1);
-    }
-  });
-  while (announced.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const uint32_t before = announced.load();
-  auto pf = std::make_unique<PageFrame>(37, kTopic, kType);
-  const uint32_t after = announced.load();
-  made = true;
-  announcer.join();
-  ASSERT_GT(after, before) << "no endpoint was announced while the page was made";
+  std::unique_ptr<PageFrame> pf;
+  int attempts = 0;
+  bool overlapped = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!overlapped && std::chrono::steady_clock::now() < giveUp) {
+    ++attempts;
+    pf.reset();
+    std::atomic<bool> made{false};
+    const uint32_t start = announced.load();
+    std::thread announcer([&] {
+      while (!made.load()) {
+        domain.AddReader({MakeGuid(1, UserReaderId(1000 + announced.load())), kTopic, kType, {}});
+        announced.fetch_add(1);
+      }
+    });
+    while (announced.load() == start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint32_t before = announced.load();
+    pf = std::make_unique<PageFrame>(37, kTopic, kType);
+    const uint32_t after = announced.load();
+    made = true;
+    announcer.join();
+    overlapped = after > before;
+  }
+  ASSERT_TRUE(overlapped) << "no endpoint was announced while any of " << attempts << " pages was made";
 
   auto* page = pf->page;
   const int expected = static_cast<int>(kKnown + announced.load());
@@ -601,8 +616,9 @@ TEST_F(TopicPageTest, PageClosedWhileItsDialogIsOpenStartsNothing) {
   topictest::PageProbe* clicked = pf.page;
   pf.page = nullptr;  // it goes while its dialog is open
   DialogScript script;
-  // While the dialog runs, queued work closes the page the way the main
-  // frame does (deferred destruction, carried out by the dialog's own loop).
+  // While the dialog runs, queued work destroys the page (from idle time,
+  // which the dialog's own loop runs). A page the main frame closes stays
+  // until its drain destroys it: the frame's page lifetime tests cover that.
   script.whileOpen = [clicked] {
     wxTheApp->ScheduleForDestruction(clicked);
     wxTheApp->ProcessIdle();
