@@ -195,6 +195,8 @@ void Participant::ClearListeners() {
 
 bool Participant::OnEventThread() const { return m_dispatcher && m_dispatcher->OnThread(); }
 
+uint64_t Participant::DrainRounds() const { return m_dispatcher ? m_dispatcher->DrainRounds() : 0; }
+
 void Participant::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);

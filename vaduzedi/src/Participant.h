@@ -130,6 +130,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
   void ClearListeners();
   // True when called on the participant's event thread.
   bool OnEventThread() const;
+  // How many times the event thread has drained every monitoring-topic
+  // reader (for tests and tools).
+  uint64_t DrainRounds() const;
   // Stops both threads (waiting for callbacks in flight), unregisters the
   // builtin handles and deletes the Cyclone participant. Idempotent; must
   // not be called on the event thread.
