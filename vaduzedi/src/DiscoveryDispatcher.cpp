@@ -83,7 +83,6 @@ void DiscoveryDispatcher::Run() {
     dds_entity_t cond = dds_create_readcondition(r, DDS_ANY_STATE);
     if (cond > 0) dds_waitset_attach(ws, cond, r);
   }
-  for (int i = 0; i < kMonitoringTopicCount; i++) m_readers[i] = infra.readers[i];
   auto nextDrain = std::chrono::steady_clock::now();
   while (!m_participant.ShuttingDown()) {
     m_now = std::chrono::steady_clock::now();
@@ -142,18 +141,19 @@ void DiscoveryDispatcher::Replay() {
   // again from the writers, which keep the last one of each entity for late
   // joiners. Statistics come every second anyway.
   const Infrastructure& infra = m_participant.Infra();
+  std::array<dds_entity_t, kMonitoringTopicCount> fresh{};
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
-    if (!IsDescriptionTopic(topic)) continue;
-    dds_entity_t fresh = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
-    if (fresh <= 0) continue;
-    // The first reader belongs to the participant's infrastructure list and
-    // stays; a later replacement is deleted.
-    if (m_readers[i] != infra.readers[i]) dds_delete(m_readers[i]);
-    m_readers[i] = fresh;
+    if (IsDescriptionTopic(topic))
+      fresh[i] = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
   }
-  // Held descriptions are announced again as they are released; the
-  // senders, learnt from discovery, stay.
+  // The fresh readers receive whatever is sent from now on: what the old
+  // ones hold is handed on, then they go. Held descriptions are announced
+  // again as they are released.
+  DrainMonitoring();
+  for (int i = 0; i < kMonitoringTopicCount; i++) {
+    if (fresh[i] > 0) m_participant.ReplaceMonitoringReader(static_cast<MonitoringTopic>(i), fresh[i]);
+  }
 }
 
 void DiscoveryDispatcher::Announce(const dds_Guid_t& key, bool alive) {
@@ -304,7 +304,7 @@ size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
                                           std::vector<std::unique_ptr<MonitoringSample>>& out) {
   const dds_Guid_t own = m_participant.Guid();
   const auto topic = static_cast<MonitoringTopic>(topicIndex);
-  const dds_entity_t cyclone = m_readers[topicIndex];
+  const dds_entity_t cyclone = m_participant.Infra().readers[topicIndex];
   return MonitoringWireReader::TakeUpTo(cyclone, topic, max, [&](const MonitoringWire& wire,
                                                                   const dds_sample_info_t& info) {
     const void* p = &wire;

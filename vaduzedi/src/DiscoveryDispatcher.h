@@ -26,7 +26,8 @@
 //    of a participant that went and that arrive later are handed on at once;
 //  - when the listener context is set again, announces every entity it
 //    knows and reads the descriptions again (new readers of the description
-//    topics receive them from the writers' histories);
+//    topics receive them from the writers' histories; the readers they
+//    replace are drained and deleted);
 //  - calls the data-available listeners of the builtin readers while they
 //    have samples waiting.
 // Everything runs on this one thread, so callbacks of one participant never
@@ -177,9 +178,6 @@ class DiscoveryDispatcher {
   // The thread's id, for OnThread from any thread.
   std::atomic<std::thread::id> m_threadId{};
   std::atomic<uint64_t> m_drainRounds{0};
-  // The monitoring-topic readers (the description readers are replaced on a
-  // replay).
-  std::array<dds_entity_t, kMonitoringTopicCount> m_readers{};
   // Records for the next conversions (from the participant's pool) and the
   // batch being converted; kept to reuse their memory.
   std::vector<std::unique_ptr<MonitoringSample>> m_spares;

@@ -96,6 +96,16 @@ bool Participant::HasReaders() const {
   return m_readersCreated && m_infra.subscription_reader > 0;
 }
 
+void Participant::ReplaceMonitoringReader(MonitoringTopic topic, dds_entity_t fresh) {
+  dds_entity_t old;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    old = m_infra.readers[static_cast<int>(topic)];
+    m_infra.readers[static_cast<int>(topic)] = fresh;
+  }
+  if (old > 0) dds_delete(old);
+}
+
 bool Participant::IsInfrastructure(dds_entity_t e) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (e == m_infra.participant_reader || e == m_infra.publication_reader || e == m_infra.subscription_reader)
