@@ -473,3 +473,23 @@ TEST(InProcess, ApplicationParticipantsShareOnePublisherThread) {
   EXPECT_EQ(statisticsOf(monitor, prefixes[1]).size(), deletedCount);
   EXPECT_EQ(ThreadsNamed("vdz-monitor"), 1);
 }
+
+// The layer's monitoring writers never wait: a write that a reader of this
+// process rejects (its resource limits full) fails at once instead of
+// holding up every participant's round on the one publisher thread.
+TEST(InProcess, MonitoringWritersNeverBlock) {
+  constexpr int d = 48;
+  Recorder app(d, false, "neverblocks", false);
+  ASSERT_NE(app.Participant(), nullptr);
+  const auto& writers = static_cast<vaduzedi::Participant*>(app.Participant())->Infra().writers;
+  for (dds_entity_t w : writers) {
+    dds_qos_t* q = dds_create_qos();
+    ASSERT_EQ(dds_get_qos(w, q), DDS_RETCODE_OK);
+    dds_reliability_kind_t kind = DDS_RELIABILITY_BEST_EFFORT;
+    dds_duration_t blocking = -1;
+    EXPECT_TRUE(dds_qget_reliability(q, &kind, &blocking));
+    dds_delete_qos(q);
+    EXPECT_EQ(kind, DDS_RELIABILITY_RELIABLE);
+    EXPECT_EQ(blocking, 0);
+  }
+}

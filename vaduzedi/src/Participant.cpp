@@ -52,6 +52,10 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
     const auto topic = static_cast<MonitoringTopic>(i);
     dds_qos_t* q = MonitoringTopicQos(topic);
     m_infra.topics[i] = dds_create_topic(m_pp, MonitoringTopicDescriptor(topic), MonitoringTopicName(topic), q, nullptr);
+    // A write never waits: one that a reader of this process rejects (its
+    // resource limits full) would otherwise hold up the rounds of every
+    // participant on the one publisher thread.
+    dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, 0);
     if (m_infra.topics[i] > 0) m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
     dds_delete_qos(q);
     if (m_infra.topics[i] <= 0 || m_infra.writers[i] <= 0) return false;
