@@ -493,3 +493,33 @@ TEST(InProcess, MonitoringWritersNeverBlock) {
     EXPECT_EQ(blocking, 0);
   }
 }
+
+// Shutdown leaves the event thread's handle in place until the participant
+// is destroyed: another thread may still ask whether it runs on that thread
+// while the participant shuts down, and after.
+TEST(InProcess, AskingForTheEventThreadWhileTheParticipantShutsDown) {
+  constexpr int d = 49;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::shared_ptr<vaduzedi::Participant> p =
+        vaduzedi::Participant::Create(d, *dds_PARTICIPANT_QOS_DEFAULT, vaduzedi::DiscoveryCallbacks());
+    ASSERT_TRUE(p);
+    p->SetListenerContext(&round);  // starts the event thread
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> onEventThread{0};
+    std::thread asker([&] {
+      while (!stop.load()) {
+        if (p->OnEventThread()) onEventThread.fetch_add(1);
+        asked.fetch_add(1);
+      }
+    });
+    while (asked.load() == 0) std::this_thread::yield();
+    p->Shutdown();
+    const int afterShutdown = asked.load();
+    while (asked.load() < afterShutdown + 100) std::this_thread::yield();
+    stop.store(true);
+    asker.join();
+    EXPECT_EQ(onEventThread.load(), 0);
+  }
+}

@@ -234,8 +234,9 @@ void Participant::Shutdown() {
     EntityRegistry::Instance().Remove(static_cast<_dds_Subscriber*>(s.get()));
   }
   // The handle stays stored: later uses of it fail in Cyclone, harmlessly.
+  // The dispatcher (stopped) stays until the destructor: OnEventThread may
+  // still look at it.
   if (m_pp > 0) dds_delete(m_pp);
-  m_dispatcher.reset();
   m_publisher.reset();
 }
 
