@@ -330,3 +330,62 @@ TEST(Drain, BurstOfDescriptionsIsTakenInBatchesEachOnce) {
   const size_t largest = *std::max_element(monitor.takeSizes.begin(), monitor.takeSizes.end());
   EXPECT_GE(largest, size_t(64)) << "records were handed on one by one";
 }
+
+// Setting a monitor's listener context again replays: fresh readers of the
+// description topics receive the descriptions again from the writers'
+// histories, and the readers they replace go, so that nothing sent later
+// piles up in them. Statistics readers stay.
+TEST(Drain, AReplayLeavesNoDescriptionReaderBehind) {
+  constexpr int d = 47;
+  Recorder monitor(d, true, "replaymonitor");
+  ASSERT_NE(monitor.Participant(), nullptr);
+  auto* layer = static_cast<vaduzedi::Participant*>(monitor.Participant());
+  Recorder app(d, false, "replayapp", false);
+  ASSERT_NE(app.Participant(), nullptr);
+  const std::string appPrefix = PrefixOf(app.Participant());
+  const dds_entity_t pp = vaduzedi_DomainParticipant_get_cyclone_participant(app.Participant());
+  const dds_entity_t topic = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "replayed", nullptr, nullptr);
+  ASSERT_GT(topic, 0);
+  auto addWriters = [&](int n) {
+    for (int i = 0; i < n; ++i) ASSERT_GT(dds_create_writer(pp, topic, nullptr, nullptr), 0);
+  };
+  auto described = [&](const Recorder& r) {
+    size_t n = 0;
+    for (const auto& e : r.descriptions) n += e.topic == 1 && e.guid.substr(0, 24) == appPrefix ? 1 : 0;
+    return n;
+  };
+  auto describedNow = [&] {
+    std::lock_guard<std::mutex> lock(monitor.mutex);
+    return described(monitor);
+  };
+
+  addWriters(2);
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder& r) { return described(r) >= 2; }));
+  const auto first = layer->Infra().readers;
+  for (int replay = 0; replay < 2; ++replay) {
+    SCOPED_TRACE(replay);
+    const size_t before = describedNow();
+    monitor.SetContext();
+    ASSERT_TRUE(monitor.WaitFor([&](const Recorder& r) { return described(r) >= before + 2; }));
+  }
+  // Later descriptions come through the readers now in place.
+  const size_t before = describedNow();
+  addWriters(5);
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder& r) { return described(r) >= before + 5; }));
+  const uint64_t drains = layer->DrainRounds();
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder&) { return layer->DrainRounds() >= drains + 2; }));
+
+  const auto now = layer->Infra().readers;
+  const std::vector<dds_entity_t> readers = Children(layer->Infra().subscriber);
+  EXPECT_EQ(readers.size(), now.size()) << "readers left behind";
+  for (int i = 0; i < vaduzedi::kMonitoringTopicCount; ++i) {
+    SCOPED_TRACE(kMonitoringTopicNames[i]);
+    EXPECT_EQ(std::count(readers.begin(), readers.end(), now[i]), 1);
+    if (i <= 2) {
+      EXPECT_NE(now[i], first[i]);
+      EXPECT_LT(dds_get_parent(first[i]), 0) << "the first reader still exists";
+    } else {
+      EXPECT_EQ(now[i], first[i]);
+    }
+  }
+}

@@ -12,6 +12,8 @@
 
 #include "LayerTestSupport.h"
 #include "Monitoring.h"
+#include "Participant.h"
+#include "RefusedRecords.h"
 #include "vaduzedi_cyclone.h"
 
 using namespace layertest;
@@ -223,6 +225,83 @@ TEST(InProcess, DescriptionWithoutDiscoveryIsDeliveredAfterTheHold) {
   dds_delete(pp);
 }
 
+// What a participant of this process described just before it left is
+// handed on before its departure is reported, although its writer went with
+// it, even the description of an entity that discovery never announced
+// (held until then); nothing of it is refused.
+TEST(InProcess, WhatAParticipantDescribedBeforeLeavingPrecedesItsDeparture) {
+  constexpr int d = 39;
+  Recorder a(d);
+  ASSERT_NE(a.Participant(), nullptr);
+  const uint64_t refusedBefore = vaduzedi::RefusedRecords().Total();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // A plain Cyclone participant describes one writer of its own, which
+    // exists, and one which does not.
+    const dds_entity_t pp = dds_create_participant(d, nullptr, nullptr);
+    ASSERT_GT(pp, 0);
+    dds_qos_t* q = dds_create_qos();
+    dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
+    dds_qset_durability(q, DDS_DURABILITY_TRANSIENT_LOCAL);
+    dds_qset_history(q, DDS_HISTORY_KEEP_LAST, 1);
+    const dds_entity_t topic =
+        dds_create_topic(pp, &VaduzediMonitoring_DataWriterDescription_desc, "dds_DataWriterDescription", q, nullptr);
+    const dds_entity_t writer = dds_create_writer(pp, topic, q, nullptr);
+    dds_delete_qos(q);
+    ASSERT_GT(writer, 0);
+    const dds_entity_t userTopic = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "Leaving", nullptr, nullptr);
+    const dds_entity_t userWriter = dds_create_writer(pp, userTopic, nullptr, nullptr);
+    ASSERT_GT(userWriter, 0);
+    dds_guid_t own, existing;
+    ASSERT_EQ(dds_get_guid(pp, &own), 0);
+    ASSERT_EQ(dds_get_guid(userWriter, &existing), 0);
+    const std::string prefix = PrefixText(own.v);
+    dds_publication_matched_status_t st{};
+    ASSERT_TRUE(a.WaitFor([&](const Recorder& r) {
+      dds_get_publication_matched_status(writer, &st);
+      bool seen = false;
+      for (const auto& e : r.endpoints) seen = seen || (e.guid.substr(0, 24) == prefix && !e.gone);
+      return st.current_count > 0 && seen;
+    }));
+    const std::string names[] = {"Existing" + std::to_string(round), "MadeUp" + std::to_string(round)};
+    for (const std::string& name : names) {
+      VaduzediMonitoring_DataWriterDescription desc;
+      std::memset(&desc, 0, sizeof desc);
+      std::memcpy(desc.guid.prefix, own.v, 12);
+      desc.guid.entity_id = name[0] == 'E' ? (uint32_t{existing.v[12]} << 24) | (uint32_t{existing.v[13]} << 16) |
+                                                 (uint32_t{existing.v[14]} << 8) | existing.v[15]
+                                           : 0xa002;
+      char type[] = "Leaving::Type";
+      desc.type_name = type;
+      desc.topic_name = const_cast<char*>(name.c_str());
+      ASSERT_EQ(dds_write(writer, &desc), 0);
+    }
+    ASSERT_EQ(dds_wait_for_acks(writer, DDS_SECS(10)), 0);
+    ASSERT_EQ(dds_delete(pp), 0);
+
+    uint64_t gone = 0;
+    ASSERT_TRUE(a.WaitFor([&](const Recorder& r) {
+      for (const auto& p : r.participants)
+        if (p.prefix == prefix && p.gone) gone = p.sequence;
+      return gone != 0;
+    }));
+    std::lock_guard<std::mutex> lock(a.mutex);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const DescriptionEvent* described = nullptr;
+      for (const auto& e : a.descriptions)
+        if (e.topic_name == name) described = &e;
+      ASSERT_NE(described, nullptr);
+      EXPECT_LT(described->sequence, gone);
+    }
+  }
+  // Whatever arrived has been handed on or refused by now.
+  auto* layer = static_cast<vaduzedi::Participant*>(a.Participant());
+  const uint64_t drains = layer->DrainRounds();
+  ASSERT_TRUE(a.WaitFor([&](const Recorder&) { return layer->DrainRounds() >= drains + 2; }));
+  EXPECT_EQ(vaduzedi::RefusedRecords().Total(), refusedBefore);
+}
+
 // A writer's description is published when it appears and again when its
 // QoS changes.
 TEST(InProcess, DescriptionIsRepublishedWhenTheQosChanges) {
@@ -393,4 +472,54 @@ TEST(InProcess, ApplicationParticipantsShareOnePublisherThread) {
   std::lock_guard<std::mutex> lock(monitor.mutex);
   EXPECT_EQ(statisticsOf(monitor, prefixes[1]).size(), deletedCount);
   EXPECT_EQ(ThreadsNamed("vdz-monitor"), 1);
+}
+
+// The layer's monitoring writers never wait: a write that a reader of this
+// process rejects (its resource limits full) fails at once instead of
+// holding up every participant's round on the one publisher thread.
+TEST(InProcess, MonitoringWritersNeverBlock) {
+  constexpr int d = 48;
+  Recorder app(d, false, "neverblocks", false);
+  ASSERT_NE(app.Participant(), nullptr);
+  const auto& writers = static_cast<vaduzedi::Participant*>(app.Participant())->Infra().writers;
+  for (dds_entity_t w : writers) {
+    dds_qos_t* q = dds_create_qos();
+    ASSERT_EQ(dds_get_qos(w, q), DDS_RETCODE_OK);
+    dds_reliability_kind_t kind = DDS_RELIABILITY_BEST_EFFORT;
+    dds_duration_t blocking = -1;
+    EXPECT_TRUE(dds_qget_reliability(q, &kind, &blocking));
+    dds_delete_qos(q);
+    EXPECT_EQ(kind, DDS_RELIABILITY_RELIABLE);
+    EXPECT_EQ(blocking, 0);
+  }
+}
+
+// Shutdown leaves the event thread's handle in place until the participant
+// is destroyed: another thread may still ask whether it runs on that thread
+// while the participant shuts down, and after.
+TEST(InProcess, AskingForTheEventThreadWhileTheParticipantShutsDown) {
+  constexpr int d = 49;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::shared_ptr<vaduzedi::Participant> p =
+        vaduzedi::Participant::Create(d, *dds_PARTICIPANT_QOS_DEFAULT, vaduzedi::DiscoveryCallbacks());
+    ASSERT_TRUE(p);
+    p->SetListenerContext(&round);  // starts the event thread
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> onEventThread{0};
+    std::thread asker([&] {
+      while (!stop.load()) {
+        if (p->OnEventThread()) onEventThread.fetch_add(1);
+        asked.fetch_add(1);
+      }
+    });
+    while (asked.load() == 0) std::this_thread::yield();
+    p->Shutdown();
+    const int afterShutdown = asked.load();
+    while (asked.load() < afterShutdown + 100) std::this_thread::yield();
+    stop.store(true);
+    asker.join();
+    EXPECT_EQ(onEventThread.load(), 0);
+  }
 }

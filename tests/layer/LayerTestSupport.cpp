@@ -159,6 +159,7 @@ void Recorder::OnParticipant(_dds_DomainParticipant* p, const dds_ParticipantBui
   }
   std::lock_guard<std::mutex> lock(r->mutex);
   if (r->deleted) r->callbacksAfterDelete++;
+  e.sequence = r->nextSequence++;
   r->participants.push_back(e);
   r->changed.notify_all();
 }

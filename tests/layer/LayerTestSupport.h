@@ -28,6 +28,7 @@ struct ParticipantEvent {
   uint8_t ipv4[4] = {0, 0, 0, 0};
   bool record_ok = false;  // the handle pointed to a well-formed record
   bool in_create_call = false;
+  uint64_t sequence = 0;  // order among all recorded events
 };
 
 struct EndpointEvent {

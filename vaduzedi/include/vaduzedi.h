@@ -621,6 +621,10 @@ int dds_DomainParticipant_get_domain_id(_dds_DomainParticipant* participant);
  *    are kept for at most dds_MONITORING_PENDING_LIFETIME_SEC seconds (a
  *    participant lease), at most dds_MONITORING_MAX_PENDING_DESCRIPTIONS per
  *    participant made through this API (per domain); the oldest go first.
+ *    What a participant sent before it left is delivered before its
+ *    departure is reported (descriptions still waiting included), and a
+ *    description of a participant that left less than a lease ago is
+ *    delivered as it comes.
  * Refused records are counted; while records are refused the layer writes
  * one line on standard error at most once a second.
  *

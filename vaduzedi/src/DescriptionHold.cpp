@@ -48,4 +48,15 @@ void DescriptionHold::Release(Clock::time_point now, const Announced& announced,
   }
 }
 
+void DescriptionHold::ReleaseWhere(const Announced& selected, Released& out) {
+  for (auto it = m_held.begin(); it != m_held.end();) {
+    if (selected(it->sample->entity_key)) {
+      out.push_back(std::move(it->sample));
+      it = m_held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 }  // namespace vaduzedi

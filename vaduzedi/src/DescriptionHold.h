@@ -29,6 +29,10 @@ class DescriptionHold {
   void Hold(std::unique_ptr<MonitoringSample> sample, Clock::time_point now, const Announced& announced,
             Released& out);
   void Release(Clock::time_point now, const Announced& announced, Released& out);
+  // Hands on at once every description of an entity that `selected` picks
+  // (those of an entity or participant that goes: the record then made
+  // precedes its departure).
+  void ReleaseWhere(const Announced& selected, Released& out);
   size_t Size() const { return m_held.size(); }
   bool Empty() const { return m_held.empty(); }
   // When the oldest description's wait for its entity ends.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "BuiltinRecords.h"
 #include "MonitoringReader.h"
@@ -23,20 +24,6 @@ namespace {
 constexpr size_t kBatch = 64;
 // Samples a builtin reader keeps while nobody takes them; the oldest go.
 constexpr size_t kMaxQueued = 4096;
-
-// Takes every sample of a Cyclone reader on loan and hands each to fn.
-template <class Fn>
-void TakeAll(dds_entity_t reader, Fn fn) {
-  for (;;) {
-    void* buf[kBatch] = {nullptr};
-    dds_sample_info_t info[kBatch];
-    dds_return_t n = dds_take(reader, buf, info, kBatch, kBatch);
-    if (n <= 0) return;
-    for (dds_return_t i = 0; i < n; i++) fn(buf[i], info[i]);
-    dds_return_loan(reader, buf, n);
-    if (static_cast<size_t>(n) < kBatch) return;
-  }
-}
 
 bool Alive(const dds_sample_info_t& info) { return info.instance_state == DDS_IST_ALIVE; }
 
@@ -59,6 +46,7 @@ constexpr std::chrono::seconds DiscoveryDispatcher::kPendingLifetime;
 constexpr size_t DiscoveryDispatcher::kMaxHeld;
 constexpr std::chrono::milliseconds DiscoveryDispatcher::kDrainPeriod;
 constexpr size_t DiscoveryDispatcher::kDrainBatch;
+constexpr std::chrono::milliseconds DiscoveryDispatcher::kSenderGrace;
 
 DiscoveryDispatcher::DiscoveryDispatcher(Participant& participant) : m_participant(participant) {}
 
@@ -95,7 +83,6 @@ void DiscoveryDispatcher::Run() {
     dds_entity_t cond = dds_create_readcondition(r, DDS_ANY_STATE);
     if (cond > 0) dds_waitset_attach(ws, cond, r);
   }
-  for (int i = 0; i < kMonitoringTopicCount; i++) m_readers[i] = infra.readers[i];
   auto nextDrain = std::chrono::steady_clock::now();
   while (!m_participant.ShuttingDown()) {
     m_now = std::chrono::steady_clock::now();
@@ -113,6 +100,7 @@ void DiscoveryDispatcher::Run() {
     TakePublications();
     TakeSubscriptions();
     ReleaseHeld();
+    ForgetDeparted();
     if (replay || m_now >= nextDrain) {
       DrainMonitoring();
       nextDrain = m_now + kDrainPeriod;
@@ -153,31 +141,49 @@ void DiscoveryDispatcher::Replay() {
   // again from the writers, which keep the last one of each entity for late
   // joiners. Statistics come every second anyway.
   const Infrastructure& infra = m_participant.Infra();
+  std::array<dds_entity_t, kMonitoringTopicCount> fresh{};
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
-    if (!IsDescriptionTopic(topic)) continue;
-    dds_entity_t fresh = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
-    if (fresh <= 0) continue;
-    // The first reader belongs to the participant's infrastructure list and
-    // stays; a later replacement is deleted.
-    if (m_readers[i] != infra.readers[i]) dds_delete(m_readers[i]);
-    m_readers[i] = fresh;
+    if (IsDescriptionTopic(topic))
+      fresh[i] = MonitoringWireReader::CreateReader(infra.subscriber, infra.wire_topics[i], topic);
   }
-  // Held descriptions are announced again as they are released.
-  m_senders.clear();
+  // The fresh readers receive whatever is sent from now on: what the old
+  // ones hold is handed on, then they go. Held descriptions are announced
+  // again as they are released.
+  DrainMonitoring();
+  for (int i = 0; i < kMonitoringTopicCount; i++) {
+    if (fresh[i] > 0) m_participant.ReplaceMonitoringReader(static_cast<MonitoringTopic>(i), fresh[i]);
+  }
 }
 
 void DiscoveryDispatcher::Announce(const dds_Guid_t& key, bool alive) {
-  if (alive)
+  if (alive) {
     m_announced.insert(key);
-  else
+    if (key.entity_id == 0) m_departed.erase(key);  // a participant back
+  } else {
     m_announced.erase(key);
+  }
+}
+
+template <class Fn>
+void DiscoveryDispatcher::TakeDiscovery(dds_entity_t reader, Fn fn) {
+  for (;;) {
+    void* buf[kBatch] = {nullptr};
+    dds_sample_info_t info[kBatch];
+    dds_return_t n = dds_take(reader, buf, info, kBatch, kBatch);
+    if (n <= 0) return;
+    // Everything that arrived before this batch precedes its departures.
+    m_drainedForBatch = false;
+    for (dds_return_t i = 0; i < n; i++) fn(buf[i], info[i]);
+    dds_return_loan(reader, buf, n);
+    if (static_cast<size_t>(n) < kBatch) return;
+  }
 }
 
 void DiscoveryDispatcher::TakeParticipants() {
   const dds_Guid_t own = m_participant.Guid();
   const auto callback = m_participant.Callbacks().participant;
-  TakeAll(m_participant.Infra().participant_reader, [&](void* p, const dds_sample_info_t& info) {
+  TakeDiscovery(m_participant.Infra().participant_reader, [&](void* p, const dds_sample_info_t& info) {
     const auto* sample = static_cast<const dds_builtintopic_participant_t*>(p);
     const dds_Guid_t guid = ParticipantKey(GuidFromCyclone(sample->key));
     if (SamePrefix(guid, own)) return;  // our own participant
@@ -200,6 +206,8 @@ void DiscoveryDispatcher::TakeParticipants() {
         record = it->second.record;
       else
         ParticipantKeyRecord(sample->key, record);
+      BeforeDeparture([&guid](const dds_Guid_t& entity) { return SamePrefix(entity, guid); });
+      NoteDeparted(guid);
       Announce(guid, false);
       if (callback) callback(m_participant.Handle(), &record, 0);
       m_participants.erase(guid);
@@ -212,18 +220,23 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
                                         void (*fromCyclone)(const dds_builtintopic_endpoint_t&, Record&,
                                                             std::vector<std::string>&),
                                         Callback callback) {
+  // The monitoring writers of other participants are the senders of the
+  // monitoring samples.
+  constexpr bool publications = std::is_same<Record, dds_PublicationBuiltinTopicData>::value;
   const dds_Guid_t own = m_participant.Guid();
-  TakeAll(reader, [&](void* p, const dds_sample_info_t& info) {
+  TakeDiscovery(reader, [&](void* p, const dds_sample_info_t& info) {
     const auto* sample = static_cast<const dds_builtintopic_endpoint_t*>(p);
     const dds_Guid_t guid = GuidFromCyclone(sample->key);
     if (SamePrefix(guid, own)) {
       m_participant.RescanEndpoints();  // one of our own endpoints changed
       return;
     }
+    const bool monitoringWriter = publications && info.valid_data && IsMonitoringTopicName(sample->topic_name);
     if (Alive(info)) {
       if (!info.valid_data) return;
       if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
+        if (monitoringWriter) SenderAlive(info.instance_handle, guid);
         return;
       }
       Record record;
@@ -234,7 +247,10 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
       Announce(guid, true);
       CallEndpoint(c, callback);
     } else {
-      if (m_ignored.erase(guid)) return;
+      // A writer seen only once it had gone still sent its samples.
+      if (monitoringWriter) SenderAlive(info.instance_handle, guid);
+      if (publications) SenderGone(info.instance_handle, guid);
+      if (m_ignored.erase(guid) || (info.valid_data && IsHiddenTopicName(sample->topic_name))) return;
       Record record;
       std::vector<std::string> partitions;
       auto it = cache.find(guid);
@@ -246,6 +262,7 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
         std::memset(&record, 0, sizeof record);
         EndpointKeyRecord(sample->key, sample->participant_key, record.key, record.participant_key);
       }
+      BeforeDeparture([&guid](const dds_Guid_t& entity) { return GuidEqual()(entity, guid); });
       Announce(guid, false);
       if (callback) {
         PartitionView view(partitions);
@@ -267,6 +284,7 @@ void DiscoveryDispatcher::TakeSubscriptions() {
 }
 
 void DiscoveryDispatcher::DrainMonitoring() {
+  const TimePoint start = std::chrono::steady_clock::now();
   for (int i = 0; i < kMonitoringTopicCount; i++) {
     const auto topic = static_cast<MonitoringTopic>(i);
     MonitoringReader* reader = m_participant.MonitoringReaderFor(topic);
@@ -278,13 +296,15 @@ void DiscoveryDispatcher::DrainMonitoring() {
       if (taken < kDrainBatch || m_participant.ShuttingDown()) break;
     }
   }
+  RetireSenders(start);
+  m_drainRounds.fetch_add(1);
 }
 
 size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
                                           std::vector<std::unique_ptr<MonitoringSample>>& out) {
   const dds_Guid_t own = m_participant.Guid();
   const auto topic = static_cast<MonitoringTopic>(topicIndex);
-  const dds_entity_t cyclone = m_readers[topicIndex];
+  const dds_entity_t cyclone = m_participant.Infra().readers[topicIndex];
   return MonitoringWireReader::TakeUpTo(cyclone, topic, max, [&](const MonitoringWire& wire,
                                                                   const dds_sample_info_t& info) {
     const void* p = &wire;
@@ -293,7 +313,11 @@ size_t DiscoveryDispatcher::TakeConverted(int topicIndex, size_t max,
     if (std::memcmp(key->prefix, own.prefix, 12) == 0) return;  // about our own entities
     if (info.valid_data) {
       dds_Guid_t sender;
-      if (!SenderPrefix(cyclone, info.publication_handle, sender) || std::memcmp(sender.prefix, key->prefix, 12) != 0) {
+      if (!SenderOf(info.publication_handle, sender)) {
+        CountRefused(Refusal::UnknownSender);
+        return;
+      }
+      if (std::memcmp(sender.prefix, key->prefix, 12) != 0) {
         CountRefused(Refusal::Foreign);
         return;
       }
@@ -323,7 +347,10 @@ void DiscoveryDispatcher::Route(MonitoringTopic topic, std::vector<std::unique_p
   // Descriptions of entities not yet announced wait; the rest keep their
   // order.
   for (auto& sample : batch) {
-    if (!sample->info.valid_data || m_announced.count(sample->entity_key)) {
+    // What a participant that went sent is handed on as it comes: nothing of
+    // it will be announced again.
+    if (!sample->info.valid_data || m_announced.count(sample->entity_key) ||
+        Departed(ParticipantKey(sample->entity_key))) {
       m_ready.push_back(std::move(sample));
       continue;
     }
@@ -338,20 +365,74 @@ void DiscoveryDispatcher::Route(MonitoringTopic topic, std::vector<std::unique_p
   reader->EnqueueBatch(m_ready, kMaxQueued);
 }
 
-bool DiscoveryDispatcher::SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix) {
+bool DiscoveryDispatcher::SenderOf(dds_instance_handle_t publication, dds_Guid_t& participant) {
   auto it = m_senders.find(publication);
   if (it != m_senders.end()) {
-    prefix = it->second;
+    participant = it->second.participant;
     return true;
   }
-  dds_builtintopic_endpoint_t* writer = dds_get_matched_publication_data(reader, publication);
-  if (writer == nullptr) return false;
-  prefix = ParticipantKey(GuidFromCyclone(writer->key));
-  dds_builtintopic_free_endpoint(writer);
-  // Bounded: monitoring writers come and go with their participants.
-  if (m_senders.size() >= 8192) m_senders.clear();
-  m_senders.emplace(publication, prefix);
+  // Discovered after its discovery was last taken: its sample still waits
+  // in the builtin reader (the publication handle is its instance handle).
+  // Cyclone points every slot of the reader's loan (kBatch, as TakeDiscovery
+  // takes) into the buffer, however few samples are asked for.
+  void* buf[kBatch] = {nullptr};
+  dds_sample_info_t info;
+  const dds_return_t n = dds_read_instance(m_participant.Infra().publication_reader, buf, &info, kBatch, 1, publication);
+  if (n != 1) return false;
+  participant = ParticipantKey(GuidFromCyclone(static_cast<const dds_builtintopic_endpoint_t*>(buf[0])->key));
+  dds_return_loan(m_participant.Infra().publication_reader, buf, n);
   return true;
+}
+
+void DiscoveryDispatcher::SenderAlive(dds_instance_handle_t handle, const dds_Guid_t& writer) {
+  Sender& s = m_senders[handle];
+  s.participant = ParticipantKey(writer);
+  s.gone = false;
+}
+
+void DiscoveryDispatcher::SenderGone(dds_instance_handle_t handle, const dds_Guid_t& writer) {
+  auto it = m_senders.find(handle);
+  if (it == m_senders.end() || it->second.gone || !SamePrefix(it->second.participant, writer)) return;
+  it->second.gone = true;
+  it->second.goneAt = m_now;
+  m_goneSenders.emplace_back(m_now, handle);
+}
+
+void DiscoveryDispatcher::RetireSenders(TimePoint drainStart) {
+  // The drain that just ended began a grace after these went: everything
+  // they sent had arrived and has been taken.
+  while (!m_goneSenders.empty() && m_goneSenders.front().first + kSenderGrace <= drainStart) {
+    const auto gone = m_goneSenders.front();
+    m_goneSenders.pop_front();
+    auto it = m_senders.find(gone.second);
+    // Not when it came back (discovered again) meanwhile.
+    if (it != m_senders.end() && it->second.gone && it->second.goneAt == gone.first) m_senders.erase(it);
+  }
+}
+
+void DiscoveryDispatcher::BeforeDeparture(const DescriptionHold::Announced& leaving) {
+  if (!m_drainedForBatch) {
+    m_drainedForBatch = true;
+    DrainMonitoring();
+  }
+  DescriptionHold::Released released;
+  m_held.ReleaseWhere(leaving, released);
+  Deliver(released);
+  DeliverMonitoring();
+}
+
+void DiscoveryDispatcher::NoteDeparted(const dds_Guid_t& participant) {
+  m_departed[participant] = m_now;
+  m_departedOrder.emplace_back(m_now, participant);
+}
+
+void DiscoveryDispatcher::ForgetDeparted() {
+  while (!m_departedOrder.empty() && m_departedOrder.front().first + kPendingLifetime <= m_now) {
+    const auto departed = m_departedOrder.front();
+    m_departedOrder.pop_front();
+    auto it = m_departed.find(departed.second);
+    if (it != m_departed.end() && it->second == departed.first) m_departed.erase(it);
+  }
 }
 
 void DiscoveryDispatcher::ReleaseHeld() {

@@ -17,9 +17,17 @@
 //    most one second and then until its participant is announced; one whose
 //    participant is not announced within a lease is dropped, and so is the
 //    oldest when more are held than the bound allows;
+//  - learns the sender of the monitoring samples (the participant of each
+//    monitoring writer) from discovery, while the writer exists, and keeps
+//    it a while after the writer went, for the samples still on their way;
+//  - hands on what a participant or endpoint sent before it went before its
+//    departure: the monitoring readers are drained, and its held
+//    descriptions handed on, before the departure is reported; descriptions
+//    of a participant that went and that arrive later are handed on at once;
 //  - when the listener context is set again, announces every entity it
 //    knows and reads the descriptions again (new readers of the description
-//    topics receive them from the writers' histories);
+//    topics receive them from the writers' histories; the readers they
+//    replace are drained and deleted);
 //  - calls the data-available listeners of the builtin readers while they
 //    have samples waiting.
 // Everything runs on this one thread, so callbacks of one participant never
@@ -64,6 +72,9 @@ class DiscoveryDispatcher {
   // samples one batch takes at most before its records are handed on.
   static constexpr std::chrono::milliseconds kDrainPeriod{50};
   static constexpr size_t kDrainBatch = 256;
+  // How long a monitoring writer that went is still known as the sender of
+  // its samples: those that were on their way when it went arrive within it.
+  static constexpr std::chrono::milliseconds kSenderGrace{1000};
 
   explicit DiscoveryDispatcher(Participant& participant);
   ~DiscoveryDispatcher();
@@ -72,6 +83,9 @@ class DiscoveryDispatcher {
   void Start();
   void Stop();
   bool OnThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+  // How many times every monitoring-topic reader has been drained until
+  // empty (for tests and tools, from any thread).
+  uint64_t DrainRounds() const { return m_drainRounds.load(); }
 
  private:
   template <class Record>
@@ -98,7 +112,19 @@ class DiscoveryDispatcher {
     dds_instance_handle_t handle;
   };
 
+  using TimePoint = std::chrono::steady_clock::time_point;
+  // A monitoring writer of another participant (see m_senders).
+  struct Sender {
+    dds_Guid_t participant;
+    bool gone = false;
+    TimePoint goneAt;
+  };
+
   void Run();
+  // Takes every sample of a builtin-topic reader, in batches, and hands each
+  // to fn(const void* sample, const dds_sample_info_t&).
+  template <class Fn>
+  void TakeDiscovery(dds_entity_t reader, Fn fn);
   void TakeParticipants();
   void TakePublications();
   void TakeSubscriptions();
@@ -119,9 +145,23 @@ class DiscoveryDispatcher {
   void Route(MonitoringTopic topic, std::vector<std::unique_ptr<MonitoringSample>>& batch);
   // Calls the reader's listener while it takes samples.
   void DeliverTo(MonitoringReader* reader);
-  // The GUID prefix of the participant of the writer that sent a sample,
-  // false when the writer is not (or no longer) matched.
-  bool SenderPrefix(dds_entity_t reader, dds_instance_handle_t publication, dds_Guid_t& prefix);
+  // The participant (GUID with entity id 0) of the writer that sent a
+  // sample; false when the writer is unknown.
+  bool SenderOf(dds_instance_handle_t publication, dds_Guid_t& participant);
+  // A monitoring writer discovered (alive) or gone, by the handle of its
+  // discovery instance, which is the publication handle of its samples.
+  void SenderAlive(dds_instance_handle_t handle, const dds_Guid_t& writer);
+  void SenderGone(dds_instance_handle_t handle, const dds_Guid_t& writer);
+  // Forgets the senders that went kSenderGrace before `drainStart`.
+  void RetireSenders(TimePoint drainStart);
+  // Before a departure reported from the current discovery batch: drains
+  // the monitoring readers (once per batch), so that what arrived before
+  // the departure is handed on first, then hands on the held descriptions
+  // of the entities `leaving` selects.
+  void BeforeDeparture(const DescriptionHold::Announced& leaving);
+  void NoteDeparted(const dds_Guid_t& participant);
+  bool Departed(const dds_Guid_t& participant) const { return m_departed.count(participant) != 0; }
+  void ForgetDeparted();
   void ReleaseHeld();
   void Deliver(DescriptionHold::Released& released);
   // Announces every known entity again and recreates the readers of the
@@ -137,17 +177,24 @@ class DiscoveryDispatcher {
   std::thread m_thread;
   // The thread's id, for OnThread from any thread.
   std::atomic<std::thread::id> m_threadId{};
-  // The monitoring-topic readers (the description readers are replaced on a
-  // replay).
-  std::array<dds_entity_t, kMonitoringTopicCount> m_readers{};
+  std::atomic<uint64_t> m_drainRounds{0};
   // Records for the next conversions (from the participant's pool) and the
   // batch being converted; kept to reuse their memory.
   std::vector<std::unique_ptr<MonitoringSample>> m_spares;
   std::vector<std::unique_ptr<MonitoringSample>> m_batch;
   std::vector<std::unique_ptr<MonitoringSample>> m_ready;
-  // Publication handle of a monitoring writer -> its GUID prefix.
-  std::unordered_map<dds_instance_handle_t, dds_Guid_t> m_senders;
-  std::chrono::steady_clock::time_point m_now;
+  // The monitoring writers of other participants, by publication handle,
+  // learnt from discovery: those alive, and those that went less than
+  // kSenderGrace before the last drain (m_goneSenders, in order of going).
+  std::unordered_map<dds_instance_handle_t, Sender> m_senders;
+  std::deque<std::pair<TimePoint, dds_instance_handle_t>> m_goneSenders;
+  // Participants that went less than a lease ago, and when.
+  std::unordered_map<dds_Guid_t, TimePoint, GuidHash, GuidEqual> m_departed;
+  std::deque<std::pair<TimePoint, dds_Guid_t>> m_departedOrder;
+  // Whether the discovery batch being handled has drained the monitoring
+  // readers before a departure.
+  bool m_drainedForBatch = false;
+  TimePoint m_now;
 
   std::unordered_map<dds_Guid_t, CachedParticipant, GuidHash, GuidEqual> m_participants;
   EndpointCache<dds_PublicationBuiltinTopicData> m_publications;

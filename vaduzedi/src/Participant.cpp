@@ -52,6 +52,10 @@ bool Participant::Build(const dds_DomainParticipantQos& qos) {
     const auto topic = static_cast<MonitoringTopic>(i);
     dds_qos_t* q = MonitoringTopicQos(topic);
     m_infra.topics[i] = dds_create_topic(m_pp, MonitoringTopicDescriptor(topic), MonitoringTopicName(topic), q, nullptr);
+    // A write never waits: one that a reader of this process rejects (its
+    // resource limits full) would otherwise hold up the rounds of every
+    // participant on the one publisher thread.
+    dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, 0);
     if (m_infra.topics[i] > 0) m_infra.writers[i] = dds_create_writer(m_infra.publisher, m_infra.topics[i], q, nullptr);
     dds_delete_qos(q);
     if (m_infra.topics[i] <= 0 || m_infra.writers[i] <= 0) return false;
@@ -94,6 +98,16 @@ bool Participant::CreateReaders() {
 bool Participant::HasReaders() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_readersCreated && m_infra.subscription_reader > 0;
+}
+
+void Participant::ReplaceMonitoringReader(MonitoringTopic topic, dds_entity_t fresh) {
+  dds_entity_t old;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    old = m_infra.readers[static_cast<int>(topic)];
+    m_infra.readers[static_cast<int>(topic)] = fresh;
+  }
+  if (old > 0) dds_delete(old);
 }
 
 bool Participant::IsInfrastructure(dds_entity_t e) const {
@@ -195,6 +209,8 @@ void Participant::ClearListeners() {
 
 bool Participant::OnEventThread() const { return m_dispatcher && m_dispatcher->OnThread(); }
 
+uint64_t Participant::DrainRounds() const { return m_dispatcher ? m_dispatcher->DrainRounds() : 0; }
+
 void Participant::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -218,8 +234,9 @@ void Participant::Shutdown() {
     EntityRegistry::Instance().Remove(static_cast<_dds_Subscriber*>(s.get()));
   }
   // The handle stays stored: later uses of it fail in Cyclone, harmlessly.
+  // The dispatcher (stopped) stays until the destructor: OnEventThread may
+  // still look at it.
   if (m_pp > 0) dds_delete(m_pp);
-  m_dispatcher.reset();
   m_publisher.reset();
 }
 

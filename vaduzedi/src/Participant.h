@@ -59,6 +59,8 @@ struct Infrastructure {
   // (MonitoringWireReader).
   std::array<dds_entity_t, kMonitoringTopicCount> wire_topics{};
   std::array<dds_entity_t, kMonitoringTopicCount> writers{};
+  // The description readers are replaced on a replay (by the event thread,
+  // under the participant's lock).
   std::array<dds_entity_t, kMonitoringTopicCount> readers{};
   dds_entity_t participant_reader = 0;
   dds_entity_t publication_reader = 0;
@@ -92,6 +94,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
   bool CreateReaders();
   // True once CreateReaders has made every reader.
   bool HasReaders() const;
+  // Puts a new reader in place of the topic's monitoring-topic reader and
+  // deletes the old one (the event thread does, on a replay).
+  void ReplaceMonitoringReader(MonitoringTopic topic, dds_entity_t fresh);
 
   // The listener context; setting it the first time starts the delivery of
   // discovery callbacks and monitoring samples, setting it again asks for a
@@ -130,6 +135,9 @@ class Participant : public _dds_DomainParticipant, public Entity {
   void ClearListeners();
   // True when called on the participant's event thread.
   bool OnEventThread() const;
+  // How many times the event thread has drained every monitoring-topic
+  // reader (for tests and tools).
+  uint64_t DrainRounds() const;
   // Stops both threads (waiting for callbacks in flight), unregisters the
   // builtin handles and deletes the Cyclone participant. Idempotent; must
   // not be called on the event thread.

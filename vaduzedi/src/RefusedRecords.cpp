@@ -11,7 +11,7 @@ namespace vaduzedi {
 
 namespace {
 
-std::atomic<uint64_t> g_counts[5];
+std::atomic<uint64_t> g_counts[6];
 std::mutex g_logMutex;
 std::chrono::steady_clock::time_point g_lastLog;
 uint64_t g_loggedTotal = 0;
@@ -27,6 +27,7 @@ RefusedRecordCounts RefusedRecords() {
   c.expired = g_counts[static_cast<int>(Refusal::Expired)].load();
   c.overflow = g_counts[static_cast<int>(Refusal::Overflow)].load();
   c.malformed = g_counts[static_cast<int>(Refusal::Malformed)].load();
+  c.unknown_sender = g_counts[static_cast<int>(Refusal::UnknownSender)].load();
   return c;
 }
 
@@ -40,8 +41,8 @@ void LogRefusedRecords(std::chrono::steady_clock::time_point now) {
                "libvaduzedi: refused %" PRIu64 " monitoring records so far: %" PRIu64
                " not sent by the participant they describe, %" PRIu64 " oversized, %" PRIu64
                " whose participant was never discovered, %" PRIu64 " over the bound of waiting descriptions, %" PRIu64
-               " malformed\n",
-               c.Total(), c.foreign, c.oversized, c.expired, c.overflow, c.malformed);
+               " malformed, %" PRIu64 " from a writer no longer known\n",
+               c.Total(), c.foreign, c.oversized, c.expired, c.overflow, c.malformed, c.unknown_sender);
   g_loggedTotal = c.Total();
   g_lastLog = now;
 }

@@ -8,11 +8,12 @@
 namespace vaduzedi {
 
 enum class Refusal {
-  Foreign,    // the sending writer does not belong to the described participant
-  Oversized,  // a name or the meta string is longer than the bounds allow
-  Expired,    // its participant was not discovered within a lease
-  Overflow,   // more descriptions waited than the bound allows; the oldest went
-  Malformed,  // its bytes were not one whole sample of the topic's type
+  Foreign,        // the sending writer does not belong to the described participant
+  Oversized,      // a name or the meta string is longer than the bounds allow
+  Expired,        // its participant was not discovered within a lease
+  Overflow,       // more descriptions waited than the bound allows; the oldest went
+  Malformed,      // its bytes were not one whole sample of the topic's type
+  UnknownSender,  // the writer that sent it was not (or no longer) known
 };
 
 struct RefusedRecordCounts {
@@ -21,7 +22,8 @@ struct RefusedRecordCounts {
   uint64_t expired = 0;
   uint64_t overflow = 0;
   uint64_t malformed = 0;
-  uint64_t Total() const { return foreign + oversized + expired + overflow + malformed; }
+  uint64_t unknown_sender = 0;
+  uint64_t Total() const { return foreign + oversized + expired + overflow + malformed + unknown_sender; }
 };
 
 void CountRefused(Refusal reason);
