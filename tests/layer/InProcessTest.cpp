@@ -523,3 +523,50 @@ TEST(InProcess, AskingForTheEventThreadWhileTheParticipantShutsDown) {
     EXPECT_EQ(onEventThread.load(), 0);
   }
 }
+
+// A description that a reader of the application's process refuses (its
+// resource limits full) fails to be written; it is written again at each
+// scan until it is not refused: the writers never block, so a failed write
+// is not the end of it. (The other readers of the process may have had it
+// before the refusal: the count of what the monitor receives tells.)
+TEST(InProcess, ARefusedDescriptionIsWrittenAgainAtTheNextScans) {
+  constexpr int d = 50;
+  Recorder monitor(d);
+  Recorder app(d, false, "refusing", false);
+  ASSERT_NE(app.Participant(), nullptr);
+  auto* layer = static_cast<vaduzedi::Participant*>(app.Participant());
+  const dds_entity_t pp = vaduzedi_DomainParticipant_get_cyclone_participant(app.Participant());
+  const dds_entity_t descriptions =
+      dds_get_topic(layer->Infra().writers[static_cast<int>(vaduzedi::MonitoringTopic::WriterDescription)]);
+  ASSERT_GT(descriptions, 0);
+  // Keeps every writer description, at most one, and is never read.
+  dds_qos_t* q = dds_create_qos();
+  dds_qset_reliability(q, DDS_RELIABILITY_RELIABLE, DDS_SECS(1));
+  dds_qset_history(q, DDS_HISTORY_KEEP_ALL, 0);
+  dds_qset_resource_limits(q, 1, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED);
+  const dds_data_representation_id_t xcdr2[] = {DDS_DATA_REPRESENTATION_XCDR2};
+  dds_qset_data_representation(q, 1, xcdr2);
+  const dds_entity_t refusing = dds_create_reader(pp, descriptions, q, nullptr);
+  dds_delete_qos(q);
+  ASSERT_GT(refusing, 0);
+
+  auto descriptionsOf = [](const Recorder& r, const char* topic) {
+    size_t n = 0;
+    for (const auto& e : r.descriptions) n += e.topic == 1 && e.topic_name == topic ? 1 : 0;
+    return n;
+  };
+  const dds_entity_t first = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "FillsTheReader", nullptr, nullptr);
+  ASSERT_GT(dds_create_writer(pp, first, nullptr, nullptr), 0);
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder& r) { return descriptionsOf(r, "FillsTheReader") == 1; }));
+
+  const dds_entity_t second = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "Refused", nullptr, nullptr);
+  ASSERT_GT(dds_create_writer(pp, second, nullptr, nullptr), 0);
+  // Refused, and written again at the scans that follow.
+  EXPECT_TRUE(monitor.WaitFor([&](const Recorder& r) { return descriptionsOf(r, "Refused") >= 3; }))
+      << "a refused description was not written again";
+  ASSERT_EQ(dds_delete(refusing), DDS_RETCODE_OK);
+  {
+    std::lock_guard<std::mutex> lock(monitor.mutex);
+    EXPECT_EQ(descriptionsOf(monitor, "FillsTheReader"), 1u) << "a description that was not refused was written again";
+  }
+}

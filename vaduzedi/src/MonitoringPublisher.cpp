@@ -91,9 +91,9 @@ void MonitoringPublisher::Poke() { MonitoringPublisherThread::Instance().Poke(th
 
 void MonitoringPublisher::Stop() { MonitoringPublisherThread::Instance().Remove(this); }
 
-void MonitoringPublisher::Begin() { PublishParticipantDescription(); }
+void MonitoringPublisher::Begin() { m_participantDescribed = PublishParticipantDescription(); }
 
-void MonitoringPublisher::PublishParticipantDescription() {
+bool MonitoringPublisher::PublishParticipantDescription() {
   const dds_entity_t pp = m_participant.CycloneParticipant();
   VaduzediMonitoring_ParticipantDescription d;
   std::memset(&d, 0, sizeof d);
@@ -113,7 +113,8 @@ void MonitoringPublisher::PublishParticipantDescription() {
   std::string host = HostName(), process = ProcessName();
   d.host_name = const_cast<char*>(host.c_str());
   d.process_name = const_cast<char*>(process.c_str());
-  dds_write(m_participant.Infra().writers[static_cast<int>(MonitoringTopic::ParticipantDescription)], &d);
+  return dds_write(m_participant.Infra().writers[static_cast<int>(MonitoringTopic::ParticipantDescription)], &d) >=
+         DDS_RETCODE_OK;
 }
 
 bool MonitoringPublisher::Describe(dds_entity_t entity, bool is_writer, Endpoint& out) const {
@@ -138,7 +139,7 @@ bool MonitoringPublisher::Describe(dds_entity_t entity, bool is_writer, Endpoint
   return true;
 }
 
-void MonitoringPublisher::WriteDescription(const Endpoint& e) {
+bool MonitoringPublisher::WriteDescription(const Endpoint& e) {
   const auto& writers = m_participant.Infra().writers;
   const dds_Guid_t pkey = ParticipantKey(m_participant.Guid());
   // The members both description types share.
@@ -155,13 +156,12 @@ void MonitoringPublisher::WriteDescription(const Endpoint& e) {
     VaduzediMonitoring_DataWriterDescription d;
     fill(d);
     WriterQosToWire(e.writer_qos, d.qos);
-    dds_write(writers[static_cast<int>(MonitoringTopic::WriterDescription)], &d);
-  } else {
-    VaduzediMonitoring_DataReaderDescription d;
-    fill(d);
-    ReaderQosToWire(e.reader_qos, d.qos);
-    dds_write(writers[static_cast<int>(MonitoringTopic::ReaderDescription)], &d);
+    return dds_write(writers[static_cast<int>(MonitoringTopic::WriterDescription)], &d) >= DDS_RETCODE_OK;
   }
+  VaduzediMonitoring_DataReaderDescription d;
+  fill(d);
+  ReaderQosToWire(e.reader_qos, d.qos);
+  return dds_write(writers[static_cast<int>(MonitoringTopic::ReaderDescription)], &d) >= DDS_RETCODE_OK;
 }
 
 void MonitoringPublisher::DisposeEndpoint(const Endpoint& e) {
@@ -192,6 +192,7 @@ void MonitoringPublisher::DisposeEndpoint(const Endpoint& e) {
 }
 
 void MonitoringPublisher::ScanEndpoints() {
+  if (!m_participantDescribed) m_participantDescribed = PublishParticipantDescription();
   for (auto& kv : m_endpoints) kv.second.seen = false;
   const Infrastructure& infra = m_participant.Infra();
   Children(m_participant.CycloneParticipant(), m_groups);
@@ -199,11 +200,11 @@ void MonitoringPublisher::ScanEndpoints() {
     if (group == infra.publisher || group == infra.subscriber) continue;
     Children(group, m_children);
     for (dds_entity_t e : m_children) {
-      // Known and its QoS unchanged: nothing to describe again.
+      // Known, described and its QoS unchanged: nothing to describe again.
       auto known = m_byEntity.find(e);
       if (known != m_byEntity.end()) {
         auto it = m_endpoints.find(known->second);
-        if (it != m_endpoints.end() && it->second.cyclone_qos) {
+        if (it != m_endpoints.end() && it->second.described && it->second.cyclone_qos) {
           dds_reset_qos(m_scratchQos.get());
           if (dds_get_qos(e, m_scratchQos.get()) == DDS_RETCODE_OK &&
               dds_qos_equal(m_scratchQos.get(), it->second.cyclone_qos.get())) {
@@ -221,7 +222,7 @@ void MonitoringPublisher::ScanEndpoints() {
       if (it == m_endpoints.end()) {
         now.first_seen = std::chrono::steady_clock::now();
         now.seen = true;
-        WriteDescription(now);
+        now.described = WriteDescription(now);
         m_byEntity[e] = now.guid;
         m_endpoints.emplace(now.guid, std::move(now));
         continue;
@@ -234,12 +235,12 @@ void MonitoringPublisher::ScanEndpoints() {
                            old.has_meta_string != now.has_meta_string || old.meta_string != now.meta_string ||
                            std::memcmp(&old.writer_qos, &now.writer_qos, sizeof now.writer_qos) != 0 ||
                            std::memcmp(&old.reader_qos, &now.reader_qos, sizeof now.reader_qos) != 0;
-      if (changed) {
+      if (changed || !old.described) {
         now.first_seen = old.first_seen;
         now.last_counts = old.last_counts;
         now.seen = true;
         old = std::move(now);
-        WriteDescription(old);
+        old.described = WriteDescription(old);
       } else {
         old.entity = e;
         old.cyclone_qos = std::move(now.cyclone_qos);

@@ -60,11 +60,16 @@ class MonitoringPublisher {
     // QoS is unchanged needs no new description (its GUID, topic and type
     // never change).
     std::shared_ptr<dds_qos_t> cyclone_qos;
+    // The last write of its description succeeded. The writers never block:
+    // a write that fails (a reader's resource limits full, too much data not
+    // yet acknowledged) is made again at the next scan.
+    bool described = false;
   };
 
-  void PublishParticipantDescription();
+  // True when the write succeeded.
+  bool PublishParticipantDescription();
   bool Describe(dds_entity_t entity, bool is_writer, Endpoint& out) const;
-  void WriteDescription(const Endpoint& e);
+  bool WriteDescription(const Endpoint& e);
   void DisposeEndpoint(const Endpoint& e);
 
   Participant& m_participant;
@@ -78,6 +83,9 @@ class MonitoringPublisher {
   std::vector<dds_entity_t> m_children;
   ProcessStatistics::Sample m_lastCpu;
   EndpointCounts m_lastTotals;
+  // The participant's description was written; tried again at each scan
+  // until it is.
+  bool m_participantDescribed = false;
 };
 
 }  // namespace vaduzedi
