@@ -165,10 +165,13 @@ TEST_F(PagesAndCommandsTest, CloseAllTabClosesOnlyTheTabGroupOfTheClickedTab) {
 
 TEST_F(PagesAndCommandsTest, ARightClickBesideTheTabsOpensNoMenu) {
   AddPages({"A"});
-  guitest::DismissWhenMenuOpens(m_frame->m_entityNotebook);
-  RightClickTab(wxNOT_FOUND);
-  RightClickTab(5);
-  EXPECT_FALSE(guitest::MenuHookRan());
+  for (int index : {wxNOT_FOUND, 5}) {
+    SCOPED_TRACE(index);
+    // A menu that opens all the same is closed, not left open.
+    guitest::DismissWhenMenuOpens(m_frame->m_entityNotebook);
+    RightClickTab(index);
+    EXPECT_FALSE(guitest::MenuHookRan());
+  }
   EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "A"}));
 }
 
