@@ -4,6 +4,7 @@
 // command's file name handling.
 #include "FrameProbe.h"
 #include "FrameTestSupport.h"
+#include "PopupMenuTestSupport.h"
 
 #include "AppTestHarness.h"
 #include "DomainStatusPanel.h"
@@ -206,10 +207,10 @@ TEST_F(DomainCommandsTest, DomainNodesOfBothTreesOpenOneDomainPage) {
   EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Domain[12]"}));
 
   // The context menu is offered on domain nodes only.
-  WhenMenuOpens(byDomain, nullptr, {WXK_ESCAPE});
+  guitest::DismissWhenMenuOpens(byDomain);
   wxTreeEvent onParticipant(wxEVT_TREE_ITEM_MENU, byDomain, participantNode);
   byDomain->GetEventHandler()->ProcessEvent(onParticipant);
-  EXPECT_FALSE(MenuHookRan());
+  EXPECT_FALSE(guitest::MenuHookRan());
 }
 
 TEST_F(DomainCommandsTest, ParticipantAndTopicNodesOpenTheirPagesOnce) {
@@ -262,11 +263,10 @@ TEST_F(DomainCommandsTest, RemoveFromTheDomainMenuStopsWatchingAndClosesThePage)
   ASSERT_EQ(domainNodes.size(), 2u);
   ASSERT_EQ(byDomain->GetItemText(domainNodes[1]), "domain 22");
 
-  // The menu: its title, then "Remove".
-  WhenMenuOpens(byDomain, nullptr, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
+  guitest::ChooseWhenMenuOpens(byDomain, wxID_REMOVE);
   wxTreeEvent menuEvent(wxEVT_TREE_ITEM_MENU, byDomain, domainNodes[1]);
   byDomain->GetEventHandler()->ProcessEvent(menuEvent);
-  ASSERT_TRUE(MenuHookRan()) << "the domain menu did not open";
+  ASSERT_TRUE(guitest::MenuHookRan()) << "the domain menu did not open";
   Pump();
   EXPECT_EQ(Watched(), std::vector<int>{21});
 
@@ -319,13 +319,13 @@ TEST_F(DomainCommandsTest, APageClosedByARebuildOutlivesItsOwnRunningHandler) {
 TEST_F(DomainCommandsTest, TabMenuAfterARebuildClosedAPageToTheLeftClosesTheClickedPage) {
   for (int id : {51, 52, 53}) m_frame->ShowDomainPage(id);
   ASSERT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Domain[51]", "Domain[52]", "Domain[53]"}));
-  WhenMenuOpens(
-      m_frame->m_entityNotebook, [this] { m_frame->SetEntityList({52, 53}, {}); }, {WXK_DOWN, WXK_RETURN});
+  guitest::ChooseWhenMenuOpens(m_frame->m_entityNotebook, wxID_CLOSE,
+                               [this] { m_frame->SetEntityList({52, 53}, {}); });
   wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, ID_ENTITY_NOTEBOOK);
   event.SetSelection(2);  // Domain[52]
   event.SetEventObject(m_frame->m_entityNotebook);
   m_frame->m_entityNotebook->GetEventHandler()->ProcessEvent(event);
-  ASSERT_TRUE(MenuHookRan());
+  ASSERT_TRUE(guitest::MenuHookRan());
   Pump();
   EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "Domain[53]"}));
 }

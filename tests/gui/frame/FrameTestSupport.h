@@ -18,30 +18,6 @@ void Pump(int rounds = 5);
 
 }  // namespace frametest
 
-#include <vector>
-
-class wxWindow;
-
-namespace frametest {
-
-// Arms a one-shot hook on the next pop-up menu that `window` shows: once the
-// menu is open, `during` runs inside its loop (as queued work of the
-// application does), then the keys are typed into the menu. The menu's
-// owner must not be destroyed before it opens.
-void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys);
-
-// True once the last armed hook has run.
-bool MenuHookRan();
-
-// Arms a one-shot hook on the next pop-up menu that `window` shows: once the
-// menu is open, inside its loop, the menu is taken down and its command `id`
-// is sent, as choosing that item does. No keys are typed: for a test that is
-// about what the command does, not about the menu. MenuHookRan() tells
-// whether it ran.
-void ChooseWhenMenuOpens(wxWindow* window, int id);
-
-}  // namespace frametest
-
 class wxFileDialog;
 
 namespace frametest {

@@ -5,6 +5,7 @@
 // when the dialog returns.
 #include "FrameProbe.h"
 #include "FrameTestSupport.h"
+#include "PopupMenuTestSupport.h"
 
 #include "AppTestHarness.h"
 #include "CaptureTypes.h"
@@ -85,12 +86,12 @@ const Closer kClosers[] = {
     {"the tab menu's Close Tab",
      [](FrameProbe* frame, wxWindow* page) {
        const int index = frame->m_entityNotebook->GetPageIndex(page);
-       ChooseWhenMenuOpens(frame->m_entityNotebook, wxID_CLOSE);
+       guitest::ChooseWhenMenuOpens(frame->m_entityNotebook, wxID_CLOSE);
        wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, ID_ENTITY_NOTEBOOK);
        event.SetSelection(index);
        event.SetEventObject(frame->m_entityNotebook);
        frame->m_entityNotebook->GetEventHandler()->ProcessEvent(event);
-       EXPECT_TRUE(MenuHookRan()) << "the tab menu did not open";
+       EXPECT_TRUE(guitest::MenuHookRan()) << "the tab menu did not open";
      }},
 };
 

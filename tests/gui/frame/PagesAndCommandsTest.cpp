@@ -1,9 +1,10 @@
 // The page notebook's tab menu, the visibility menu and the settings
 // command of the main frame, driven as the operator drives them: events of
-// the controls, the real pop-up menus answered by key presses, modal dialogs
-// through the toolkit's test hooks.
+// the controls, the real pop-up menus answered from inside their own loops,
+// modal dialogs through the toolkit's test hooks.
 #include "FrameProbe.h"
 #include "FrameTestSupport.h"
+#include "PopupMenuTestSupport.h"
 
 #include "ConfigDialog.h"
 #include "VaduzEdiMonitorApp.h"
@@ -15,7 +16,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace frametest;
@@ -85,9 +88,18 @@ protected:
   std::chrono::milliseconds m_savedFilter{100};
 };
 
-const std::vector<int> CLOSE_TAB = {WXK_DOWN, WXK_RETURN};
-const std::vector<int> CLOSE_ALL_TAB = {WXK_DOWN, WXK_DOWN, WXK_RETURN};
-const std::vector<int> DISMISS = {WXK_ESCAPE};
+// The answer to a menu: the item chosen, or none when it is dismissed.
+using Answer = std::optional<int>;
+const Answer DISMISS = std::nullopt;
+
+// Answers the next pop-up menu of `window`, after `during` has run in it.
+void AnswerWhenMenuOpens(wxWindow* window, Answer answer, std::function<void()> during = {}) {
+  if (answer) {
+    guitest::ChooseWhenMenuOpens(window, *answer, std::move(during));
+  } else {
+    guitest::DismissWhenMenuOpens(window, std::move(during));
+  }
+}
 
 }  // namespace
 
@@ -95,14 +107,14 @@ TEST_F(PagesAndCommandsTest, TabMenuClosesThePageThatWasClickedEvenWhenPagesClos
   const struct {
     const char* what;
     const char* closedWhileOpen;  // by queued work while the menu is open
-    std::vector<int> keys;
+    Answer answer;
     std::vector<std::string> tabsAfter;
   } cases[] = {
-      {"Close Tab", nullptr, CLOSE_TAB, {"New Start", "A", "C"}},
-      {"Close Tab after a page on its left closed", "A", CLOSE_TAB, {"New Start", "C"}},
-      {"Close Tab after the clicked page closed", "B", CLOSE_TAB, {"New Start", "A", "C"}},
-      {"Close All Tab", nullptr, CLOSE_ALL_TAB, {}},
-      {"Close All Tab after the clicked page closed", "B", CLOSE_ALL_TAB, {"New Start", "A", "C"}},
+      {"Close Tab", nullptr, wxID_CLOSE, {"New Start", "A", "C"}},
+      {"Close Tab after a page on its left closed", "A", wxID_CLOSE, {"New Start", "C"}},
+      {"Close Tab after the clicked page closed", "B", wxID_CLOSE, {"New Start", "A", "C"}},
+      {"Close All Tab", nullptr, wxID_CLOSE_ALL, {}},
+      {"Close All Tab after the clicked page closed", "B", wxID_CLOSE_ALL, {"New Start", "A", "C"}},
       {"dismissed", nullptr, DISMISS, {"New Start", "A", "B", "C"}},
   };
   for (const auto& c : cases) {
@@ -122,9 +134,9 @@ TEST_F(PagesAndCommandsTest, TabMenuClosesThePageThatWasClickedEvenWhenPagesClos
       const wxWeakRef<wxWindow> victim = pages[c.closedWhileOpen[0] == 'A' ? 0 : 1];
       during = [this, victim] { m_frame->ClosePage(victim.get()); };
     }
-    WhenMenuOpens(m_frame->m_entityNotebook, during, c.keys);
+    AnswerWhenMenuOpens(m_frame->m_entityNotebook, c.answer, during);
     RightClickTab(2);  // page B
-    ASSERT_TRUE(MenuHookRan()) << "the tab menu did not open";
+    ASSERT_TRUE(guitest::MenuHookRan()) << "the tab menu did not open";
     Pump();
     EXPECT_EQ(TabTexts(), c.tabsAfter);
     // Closed pages are destroyed once the loop is idle.
@@ -142,9 +154,9 @@ TEST_F(PagesAndCommandsTest, CloseAllTabClosesOnlyTheTabGroupOfTheClickedTab) {
   const auto pages = AddPages({"A", "B", "C"});
   m_frame->m_entityNotebook->Split(3, wxRIGHT);  // C in a group of its own
   Pump();
-  WhenMenuOpens(m_frame->m_entityNotebook, nullptr, CLOSE_ALL_TAB);
+  guitest::ChooseWhenMenuOpens(m_frame->m_entityNotebook, wxID_CLOSE_ALL);
   RightClickTab(1);  // A, in the first group
-  ASSERT_TRUE(MenuHookRan());
+  ASSERT_TRUE(guitest::MenuHookRan());
   Pump();
   EXPECT_EQ(TabTexts(), std::vector<std::string>{"C"});
   EXPECT_TRUE(PumpUntil([&] { return !pages[0] && !pages[1]; }));
@@ -153,10 +165,13 @@ TEST_F(PagesAndCommandsTest, CloseAllTabClosesOnlyTheTabGroupOfTheClickedTab) {
 
 TEST_F(PagesAndCommandsTest, ARightClickBesideTheTabsOpensNoMenu) {
   AddPages({"A"});
-  WhenMenuOpens(m_frame->m_entityNotebook, nullptr, DISMISS);
-  RightClickTab(wxNOT_FOUND);
-  RightClickTab(5);
-  EXPECT_FALSE(MenuHookRan());
+  for (int index : {wxNOT_FOUND, 5}) {
+    SCOPED_TRACE(index);
+    // A menu that opens all the same is closed, not left open.
+    guitest::DismissWhenMenuOpens(m_frame->m_entityNotebook);
+    RightClickTab(index);
+    EXPECT_FALSE(guitest::MenuHookRan());
+  }
   EXPECT_EQ(TabTexts(), (std::vector<std::string>{"New Start", "A"}));
 }
 
@@ -167,13 +182,13 @@ TEST_F(PagesAndCommandsTest, VisibilityMenuStoresBothChecksAndRebuildsOnlyOnACha
   const struct {
     const char* what;
     bool builtinBefore, disposedBefore;
-    std::vector<int> keys;
+    Answer answer;
     bool builtinAfter, disposedAfter;
     bool rebuilt;
   } cases[] = {
-      {"toggle Show Disposed Entities", true, true, {WXK_DOWN, WXK_DOWN, WXK_RETURN}, true, false, true},
-      {"toggle Show Builtin Entities", true, false, {WXK_DOWN, WXK_RETURN}, false, false, true},
-      {"show disposed again", false, false, {WXK_DOWN, WXK_DOWN, WXK_RETURN}, false, true, true},
+      {"toggle Show Disposed Entities", true, true, ID_SHOW_DISPOSED_ENTITIES, true, false, true},
+      {"toggle Show Builtin Entities", true, false, ID_SHOW_BUILTIN_ENTITIES, false, false, true},
+      {"show disposed again", false, false, ID_SHOW_DISPOSED_ENTITIES, false, true, true},
       {"dismissed", false, true, DISMISS, false, true, false},
   };
   for (const auto& c : cases) {
@@ -184,9 +199,9 @@ TEST_F(PagesAndCommandsTest, VisibilityMenuStoresBothChecksAndRebuildsOnlyOnACha
     m_frame->SetEntityList({0}, {p});
     ASSERT_FALSE(Outline(m_frame->m_entityTreeByDomain).empty());
 
-    WhenMenuOpens(m_frame, nullptr, c.keys);
+    AnswerWhenMenuOpens(m_frame, c.answer);
     Command(ID_ENTITY_TREE_TOOL);
-    ASSERT_TRUE(MenuHookRan()) << "the visibility menu did not open";
+    ASSERT_TRUE(guitest::MenuHookRan()) << "the visibility menu did not open";
     Pump();
     EXPECT_EQ(app.IsBuiltinEntitiesShown(), c.builtinAfter);
     EXPECT_EQ(app.IsDisposedEntitiesShown(), c.disposedAfter);

@@ -12,7 +12,6 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/treectrl.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -31,8 +30,6 @@ struct FramePeek : MonitorFrame {
   static wxTreeCtrl* ByDomain(const MonitorFrame& f) { return f.*(&FramePeek::m_entityTreeByDomain); }
   static wxTreeCtrl* ByIp(const MonitorFrame& f) { return f.*(&FramePeek::m_entityTreeByIp); }
 };
-
-bool g_menuHookRan = false;
 
 std::string Text(const wxString& s) {
   std::string out(s.utf8_str());
@@ -144,30 +141,3 @@ Guid TreeSelection(wxTreeCtrl* tree) {
   const auto* data = dynamic_cast<GuidTreeItemData*>(tree->GetItemData(item));
   return data ? data->m_guid : Guid();
 }
-
-void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys) {
-  g_menuHookRan = false;
-  auto armed = std::make_shared<bool>(true);
-  window->Bind(wxEVT_MENU_OPEN, [armed, during, keys](wxMenuEvent& event) {
-    event.Skip();
-    if (!*armed) return;
-    *armed = false;
-    // Once the menu has taken the keyboard.
-    wxTheApp->CallAfter([during, keys] {
-      for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-      }
-      if (during) during();
-      wxUIActionSimulator simulator;
-      for (int key : keys) {
-        simulator.Char(key);
-        wxYield();
-        wxMilliSleep(20);
-      }
-      g_menuHookRan = true;
-    });
-  });
-}
-
-bool MenuHookRan() { return g_menuHookRan; }

@@ -77,8 +77,3 @@ wxTreeCtrl* FrameTreeByDomain();
 wxTreeCtrl* FrameTreeByIp();
 // The Guid of a tree's selected item, or the zero Guid.
 Guid TreeSelection(wxTreeCtrl* tree);
-
-// When the next pop-up menu opens on `window`: runs `during` while it is
-// open, then types `keys` into it. True once that has happened.
-void WhenMenuOpens(wxWindow* window, std::function<void()> during, std::vector<int> keys);
-bool MenuHookRan();

@@ -2,6 +2,7 @@
 // followed into the grids and the entity trees when selected, closed from
 // its tab menu and when its participant's record leaves the registry.
 #include "ParticipantPageFixture.h"
+#include "PopupMenuTestSupport.h"
 
 #include "GuidClientData.h"
 #include "GuidText.h"
@@ -144,19 +145,16 @@ TEST_F(ParticipantPageInFrameTest, CloseTabClosesThePageWhileItsWorkRunsInTheMen
 
   // While the menu is open, notifications for the page arrive and their
   // queued work runs in the menu's loop.
-  WhenMenuOpens(m_notebook,
-                [this] {
-                  m_domain->AddWriter(Writer(1, 2, "B"));
-                  m_domain->WriterStatistics(Writer(1, 1, "A").guid,
-                                             DDSMonitoring_SimpleDataWriterEntityStatistics{});
-                  wxYield();
-                },
-                {WXK_DOWN, WXK_RETURN});
+  guitest::ChooseWhenMenuOpens(m_notebook, wxID_CLOSE, [this] {
+    m_domain->AddWriter(Writer(1, 2, "B"));
+    m_domain->WriterStatistics(Writer(1, 1, "A").guid, DDSMonitoring_SimpleDataWriterEntityStatistics{});
+    wxYield();
+  });
   wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, m_notebook->GetId());
   event.SetSelection(index);
   event.SetEventObject(m_notebook);
   m_notebook->GetEventHandler()->ProcessEvent(event);
-  ASSERT_TRUE(MenuHookRan()) << "the tab menu did not open";
+  ASSERT_TRUE(guitest::MenuHookRan()) << "the tab menu did not open";
   guitest::Pump();
   EXPECT_EQ(m_notebook->GetPageIndex(page.get()), wxNOT_FOUND);
   // More work for the closed page, queued before it goes.
