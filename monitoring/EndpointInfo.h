@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,29 @@ class EndpointInfo : public EntityInfo {
   EndpointInfo();
   void SetPartitions(dds_StringSeq const& names);
   void CountQosChange() { ++m_qosChanges; }
+  // A payload's size from the network is at most its 256 bytes.
+  static void ClampPayload(dds_UserDataQosPolicy& payload) {
+    if (payload.size > sizeof payload.value) payload.size = sizeof payload.value;
+  }
+  // Keeps a copy of the endpoint's discovery data in `kept` (payload sizes
+  // clamped, without the partition sequence, which belongs to the caller:
+  // the partitions are kept as names) and counts a change when the copy
+  // differs from what was kept, byte for byte: discovery hands a known
+  // endpoint's unchanged record again.
+  template <class Sedp>
+  void KeepSedp(Sedp& kept, Sedp const& sedp) {
+    Sedp copy;
+    std::memcpy(static_cast<void*>(&copy), &sedp, sizeof copy);
+    ClampPayload(copy.user_data);
+    ClampPayload(copy.topic_data);
+    ClampPayload(copy.group_data);
+    std::memset(static_cast<void*>(&copy.partition), 0, sizeof copy.partition);
+    if (std::memcmp(&copy, &kept, sizeof copy) != 0) {
+      std::memcpy(static_cast<void*>(&kept), &copy, sizeof kept);
+      CountQosChange();
+    }
+    SetPartitions(sedp.partition.name);
+  }
 
  private:
   // The texts are shared among all records that hold the same one: many

@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-namespace {
-void ClampPayload(dds_UserDataQosPolicy& payload) {
-  if (payload.size > sizeof payload.value) payload.size = sizeof payload.value;
-}
-}  // namespace
-
 ReaderInfo::ReaderInfo() {
   std::memset(&m_qos, 0, sizeof m_qos);
   std::memset(&m_sedp, 0, sizeof m_sedp);
@@ -23,19 +17,4 @@ void ReaderInfo::SetQos(dds_DataReaderQos const& qos) {
   CountQosChange();
 }
 
-void ReaderInfo::SetSedp(dds_SubscriptionBuiltinTopicData const& sedp) {
-  dds_SubscriptionBuiltinTopicData copy;
-  std::memcpy(&copy, &sedp, sizeof copy);
-  ClampPayload(copy.user_data);
-  ClampPayload(copy.topic_data);
-  ClampPayload(copy.group_data);
-  // The copy's partition sequence belongs to the caller: keep none of it.
-  std::memset(&copy.partition, 0, sizeof copy.partition);
-  // Byte for byte, as the record is kept: discovery hands a known
-  // endpoint's unchanged record again.
-  if (std::memcmp(&copy, &m_sedp, sizeof copy) != 0) {
-    std::memcpy(&m_sedp, &copy, sizeof m_sedp);
-    CountQosChange();
-  }
-  SetPartitions(sedp.partition.name);
-}
+void ReaderInfo::SetSedp(dds_SubscriptionBuiltinTopicData const& sedp) { KeepSedp(m_sedp, sedp); }
