@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "RawSertype.h"
+#include "WaitForReaders.h"
 
 namespace {
 
@@ -65,23 +66,7 @@ int main(int argc, char** argv) {
   dds_delete_qos(q);
   if (writer <= 0) return 1;
 
-  // Wait for the readers: at least one, and no new one for half a second
-  // (the readers of other processes are discovered one by one).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  uint32_t matched = 0;
-  auto stable = std::chrono::steady_clock::now();
-  for (;;) {
-    dds_publication_matched_status_t m{};
-    const auto now = std::chrono::steady_clock::now();
-    if (dds_get_publication_matched_status(writer, &m) != 0) return 3;
-    if (m.current_count != matched) {
-      matched = m.current_count;
-      stable = now;
-    }
-    if (matched > 0 && now - stable > std::chrono::milliseconds(500)) break;
-    if (now > deadline) return 3;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!WaitForReaders(writer)) return 3;
 
   std::vector<unsigned char> refused(size, 0);
   refused[1] = 0x02;  // PL_CDR_BE
