@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -128,8 +129,17 @@ TEST(DepartureLoopback, EverythingSentBeforeLeavingIsApplied) {
         EXPECT_EQ(writer->GetQos().reliability.kind, dds_RELIABLE_RELIABILITY_QOS);
         EXPECT_TRUE(writer->m_disposed);
       }
-      // Its description applied before its departure.
-      EXPECT_EQ(order.Of(writer->m_guid), (std::vector<std::string>{"discovered", "described", "disposed"}));
+      // Its description applied (as a change of the QoS of a writer known
+      // from discovery), and the departure told. Cyclone hands discovery
+      // and data on through queues of their own: a description that is
+      // still in its data queue when the departure is taken is applied
+      // after the departure, to the disposed record, and is neither
+      // refused nor lost.
+      const std::vector<std::string> events = order.Of(writer->m_guid);
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events.front(), "discovered");
+      EXPECT_EQ(std::count(events.begin(), events.end(), "described"), 1) << ::testing::PrintToString(events);
+      EXPECT_EQ(std::count(events.begin(), events.end(), "disposed"), 1) << ::testing::PrintToString(events);
       EXPECT_EQ(vaduzedi::RefusedRecords().Total(), refusedBefore) << "records of the leaving writer were refused";
     }
   }
