@@ -555,8 +555,11 @@ Monitor::Operation Monitor::ApplyEndpointDescriptionLocked(int domainId, Record 
     fresh->m_guid = key;
     AddLocked(fresh, domainId, false);
     fresh->m_participantGuid = key.ParticipantGuid();
-    // A user-defined endpoint counts as disposed until discovery announces it.
-    if (key.IsUserDefined()) fresh->m_disposed = true;
+    // A user-defined endpoint counts as disposed until discovery announces
+    // it; any endpoint of a participant that has gone is disposed (what it
+    // described before it left may come after its departure).
+    const auto* owner = dynamic_cast<const ParticipantInfo*>(FindRawLocked(key.ParticipantGuid()));
+    if (key.IsUserDefined() || (owner != nullptr && owner->m_disposed)) fresh->m_disposed = true;
     info = fresh.get();
     created = true;
   }

@@ -254,6 +254,23 @@ RawRecord<Record> Description(DescriptionLayout<Record, Qos> const& layout, Guid
   return raw;
 }
 
+// What a participant described before it left may come after its departure:
+// the endpoints it makes are disposed, built-in ones too.
+TEST_F(TopicHandlersTest, DescriptionsOfAParticipantThatHasGoneMakeDisposedRecords) {
+  const Guid p = MakeGuid(0x5A);
+  DiscoverParticipant(p);
+  fake::FireParticipant(participant, ParticipantData(p), 0);
+  ASSERT_TRUE(Find<ParticipantInfo>(p)->m_disposed);
+  for (uint32_t kind : {0x02u, 0xC2u}) {
+    const Guid w = MakeGuid(0x5A, 0x1200 | kind);
+    monitor->DataProcess(0, Description(kWriterLayout, w, "T", "Topic", "m", 1).Get());
+    auto writer = Find<WriterInfo>(w);
+    ASSERT_TRUE(writer) << std::hex << kind;
+    EXPECT_TRUE(writer->m_disposed) << std::hex << kind;
+    EXPECT_TRUE(writer->m_fullQos);
+  }
+}
+
 TEST_F(TopicHandlersTest, EndpointDescriptionsCreateRecordsDisposedWhenUserDefined) {
   const uint32_t kinds[] = {0x02, 0x03, 0x04, 0x07, 0xC2, 0xC7, 0xC3, 0xC4};
   uint8_t seed = 0x50;
