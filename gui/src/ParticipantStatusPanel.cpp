@@ -474,7 +474,7 @@ void ParticipantStatusPanel::RefreshUi() {
   m_entityList->Thaw();
 }
 
-void ParticipantStatusPanel::UpdateEntityListRow(const Guid& guid) {
+void ParticipantStatusPanel::UpdateEntityListRow(const Guid& guid, bool discovered) {
   if (!m_participantInfo || m_monitor == nullptr || m_store == nullptr || !HasOwnPrefix(guid)) return;
   auto entity = m_monitor->FindEntityByGuid(guid);
   if (!entity) return;
@@ -503,11 +503,13 @@ void ParticipantStatusPanel::UpdateEntityListRow(const Guid& guid) {
   }
   const unsigned int rowNumber = static_cast<unsigned int>(it->second);
   // Discovery names an endpoint that was known only from its description.
-  const wxString names[] = {Utf8Text(row.topicName), Utf8Text(row.typeName)};
-  for (unsigned int i = 0; i < 2; ++i) {
-    wxVariant shown;
-    m_store->GetValueByRow(shown, rowNumber, TOPIC_COLUMN + i);
-    if (shown.GetString() != names[i]) m_store->SetValueByRow(names[i], rowNumber, TOPIC_COLUMN + i);
+  if (discovered) {
+    const wxString names[] = {Utf8Text(row.topicName), Utf8Text(row.typeName)};
+    for (unsigned int i = 0; i < 2; ++i) {
+      wxVariant shown;
+      m_store->GetValueByRow(shown, rowNumber, TOPIC_COLUMN + i);
+      if (shown.GetString() != names[i]) m_store->SetValueByRow(names[i], rowNumber, TOPIC_COLUMN + i);
+    }
   }
   wxVector<wxVariant> cells;
   StatCells(row.stats, m_checkShowTotalStat->GetValue(), cells);
@@ -571,7 +573,8 @@ void ParticipantStatusPanel::Apply(const PendingChanges::Change& change) {
     if (!entity) return;
     writer = dynamic_cast<const WriterInfo*>(entity.get()) != nullptr;
   }
-  if ((change.kinds & (PendingChanges::kDiscovered | PendingChanges::kStatistics)) != 0) UpdateEntityListRow(guid);
+  const bool discovered = (change.kinds & PendingChanges::kDiscovered) != 0;
+  if (discovered || (change.kinds & PendingChanges::kStatistics) != 0) UpdateEntityListRow(guid, discovered);
   // Whatever the marks say, the record decides: a live endpoint is drawn and
   // its row shows no disposal (it may have come back), a disposed one is
   // taken off the graph and its row says so.

@@ -84,7 +84,9 @@ protected:
 
   // The entity list.
   void RefreshUi();
-  void UpdateEntityListRow(const Guid& guid);
+  // Appends the row of an endpoint or refreshes its statistics; `discovered`
+  // also refreshes its names.
+  void UpdateEntityListRow(const Guid& guid, bool discovered);
   // The record's disposed flag on the graph and in the row's status: a
   // disposed endpoint leaves the graph.
   void ShowDisposal(const Guid& guid);
