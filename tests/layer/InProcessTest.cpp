@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -300,6 +301,123 @@ TEST(InProcess, WhatAParticipantDescribedBeforeLeavingPrecedesItsDeparture) {
   const uint64_t drains = layer->DrainRounds();
   ASSERT_TRUE(a.WaitFor([&](const Recorder&) { return layer->DrainRounds() >= drains + 2; }));
   EXPECT_EQ(vaduzedi::RefusedRecords().Total(), refusedBefore);
+}
+
+// An entity that comes and goes while the layer's event thread is busy is
+// taken once, already gone, with its data: it is told as discovered, with
+// that data, and then as gone. Its name, topic, partitions and user data are
+// not lost.
+TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
+  constexpr int d = 51;
+  Recorder a(d);
+  ASSERT_NE(a.Participant(), nullptr);
+  auto* layer = static_cast<vaduzedi::Participant*>(a.Participant());
+  const dds_entity_t pp = dds_create_participant(d, nullptr, nullptr);
+  ASSERT_GT(pp, 0);
+  dds_guid_t ppGuid;
+  ASSERT_EQ(dds_get_guid(pp, &ppGuid), 0);
+  ASSERT_TRUE(a.WaitFor([&](const Recorder& r) {
+    for (const auto& p : r.participants)
+      if (p.prefix == PrefixText(ppGuid.v) && !p.gone) return true;
+    return false;
+  }));
+
+  // Whether the layer's own Cyclone reader holds the entity's data, with the
+  // entity already gone.
+  auto holdsGone = [](dds_entity_t reader, const dds_guid_t& key) {
+    void* buf[64] = {nullptr};
+    dds_sample_info_t info[64];
+    const dds_return_t n = dds_read_mask(reader, buf, info, 64, 64,
+                                         DDS_ANY_SAMPLE_STATE | DDS_ANY_VIEW_STATE | DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE);
+    bool held = false;
+    for (dds_return_t i = 0; i < n; ++i)
+      held = held || (info[i].valid_data && std::memcmp(static_cast<const dds_guid_t*>(buf[i])->v, key.v, 16) == 0);
+    if (n > 0) dds_return_loan(reader, buf, n);
+    return held;
+  };
+  auto waitUntil = [](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  };
+
+  dds_guid_t writerGuid, briefGuid;
+  {
+    // The event thread waits in a discovery callback while the test holds
+    // the recorder's lock.
+    std::unique_lock<std::mutex> busy(a.mutex);
+    const dds_entity_t busyTopic = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "Busy", nullptr, nullptr);
+    ASSERT_GT(dds_create_writer(pp, busyTopic, nullptr, nullptr), 0);
+    ASSERT_TRUE(waitUntil([&] {
+      return a.discoveryCallbacksBegun.load() > static_cast<int>(a.participants.size() + a.endpoints.size());
+    }));
+
+    // Meanwhile a writer and a participant come and go.
+    const dds_entity_t topic = dds_create_topic(pp, &VaduzediMonitoring_Guid_desc, "Brief", nullptr, nullptr);
+    dds_qos_t* q = dds_create_qos();
+    const char* partitions[] = {"P"};
+    dds_qset_partition(q, 1, partitions);
+    const dds_entity_t pub = dds_create_publisher(pp, q, nullptr);
+    dds_delete_qos(q);
+    const dds_entity_t writer = dds_create_writer(pub, topic, nullptr, nullptr);
+    ASSERT_GT(writer, 0);
+    ASSERT_EQ(dds_get_guid(writer, &writerGuid), 0);
+    ASSERT_EQ(dds_delete(writer), 0);
+
+    q = dds_create_qos();
+    const char userData[] = "name=brief";
+    dds_qset_userdata(q, userData, sizeof userData - 1);
+    const dds_entity_t brief = dds_create_participant(d, q, nullptr);
+    dds_delete_qos(q);
+    ASSERT_GT(brief, 0);
+    ASSERT_EQ(dds_get_guid(brief, &briefGuid), 0);
+    ASSERT_EQ(dds_delete(brief), 0);
+
+    ASSERT_TRUE(waitUntil([&] {
+      return holdsGone(layer->Infra().publication_reader, writerGuid) &&
+             holdsGone(layer->Infra().participant_reader, briefGuid);
+    }));
+  }
+
+  dds_Guid_t wg;
+  std::memcpy(wg.prefix, writerGuid.v, 12);
+  wg.entity_id = (uint32_t{writerGuid.v[12]} << 24) | (uint32_t{writerGuid.v[13]} << 16) |
+                 (uint32_t{writerGuid.v[14]} << 8) | writerGuid.v[15];
+  const std::string writerText = GuidText(wg);
+  const std::string briefText = PrefixText(briefGuid.v);
+  ASSERT_TRUE(a.WaitFor([&](const Recorder& r) {
+    bool writerGone = false, briefGone = false;
+    for (const auto& e : r.endpoints) writerGone = writerGone || (e.guid == writerText && e.gone);
+    for (const auto& p : r.participants) briefGone = briefGone || (p.prefix == briefText && p.gone);
+    return writerGone && briefGone;
+  }));
+  std::lock_guard<std::mutex> lock(a.mutex);
+  std::vector<EndpointEvent> writerEvents;
+  for (const auto& e : a.endpoints)
+    if (e.guid == writerText) writerEvents.push_back(e);
+  ASSERT_EQ(writerEvents.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(writerEvents[i].gone, i == 1);
+    EXPECT_TRUE(writerEvents[i].writer);
+    EXPECT_EQ(writerEvents[i].topic, "Brief");
+    EXPECT_EQ(writerEvents[i].partitions, std::vector<std::string>{"P"});
+  }
+  std::vector<ParticipantEvent> briefEvents;
+  for (const auto& p : a.participants)
+    if (p.prefix == briefText) briefEvents.push_back(p);
+  ASSERT_EQ(briefEvents.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(briefEvents[i].gone, i == 1);
+    EXPECT_EQ(briefEvents[i].user_data, "name=brief");
+  }
+  EXPECT_LT(briefEvents[0].sequence, briefEvents[1].sequence);
+  EXPECT_LT(writerEvents[0].sequence, writerEvents[1].sequence);
+  dds_delete(pp);
 }
 
 // A writer's description is published when it appears and again when its

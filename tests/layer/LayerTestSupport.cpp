@@ -146,6 +146,7 @@ void Recorder::OnParticipant(_dds_DomainParticipant* p, const dds_ParticipantBui
                              dds_InstanceHandle_t handle) {
   Recorder* r = RecorderOf(p);
   if (!r) return;
+  r->discoveryCallbacksBegun.fetch_add(1);
   ParticipantEvent e;
   e.prefix = PrefixText(reinterpret_cast<const uint8_t*>(d->key.value));
   e.user_data = UserDataText(d->user_data);
@@ -168,6 +169,7 @@ void Recorder::OnPublication(_dds_DomainParticipant* p, const dds_PublicationBui
                              dds_InstanceHandle_t handle) {
   Recorder* r = RecorderOf(p);
   if (!r) return;
+  r->discoveryCallbacksBegun.fetch_add(1);
   EndpointEvent e = EndpointFrom(*d, true, handle);
   std::lock_guard<std::mutex> lock(r->mutex);
   if (r->deleted) r->callbacksAfterDelete++;
@@ -180,6 +182,7 @@ void Recorder::OnSubscription(_dds_DomainParticipant* p, const dds_SubscriptionB
                               dds_InstanceHandle_t handle) {
   Recorder* r = RecorderOf(p);
   if (!r) return;
+  r->discoveryCallbacksBegun.fetch_add(1);
   EndpointEvent e = EndpointFrom(*d, false, handle);
   std::lock_guard<std::mutex> lock(r->mutex);
   if (r->deleted) r->callbacksAfterDelete++;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -98,6 +99,8 @@ class Recorder {
   std::vector<StatisticsEvent> statistics;
   int callbacksAfterDelete = 0;
   uint64_t nextSequence = 1;
+  // Discovery callbacks that began, counted before they wait for the lock.
+  std::atomic<int> discoveryCallbacksBegun{0};
 
   // Set while the test thread is inside a layer create call.
   static thread_local bool t_inCreate;

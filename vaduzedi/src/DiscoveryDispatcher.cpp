@@ -187,8 +187,10 @@ void DiscoveryDispatcher::TakeParticipants() {
     const auto* sample = static_cast<const dds_builtintopic_participant_t*>(p);
     const dds_Guid_t guid = ParticipantKey(GuidFromCyclone(sample->key));
     if (SamePrefix(guid, own)) return;  // our own participant
-    if (Alive(info)) {
-      if (!info.valid_data) return;
+    // Data taken with the instance already gone is of a participant that
+    // came (or changed) and went between two takes: it is told as it was
+    // before its departure.
+    if (info.valid_data) {
       CachedParticipant& c = m_participants[guid];
       ParticipantRecordFromCyclone(*sample, c.record);
       char* addresses = nullptr;
@@ -199,7 +201,8 @@ void DiscoveryDispatcher::TakeParticipants() {
       c.handle = info.instance_handle;
       Announce(guid, true);
       CallParticipant(guid, c);
-    } else {
+    }
+    if (!Alive(info)) {
       dds_ParticipantBuiltinTopicData record;
       auto it = m_participants.find(guid);
       if (it != m_participants.end())
@@ -232,23 +235,25 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
       return;
     }
     const bool monitoringWriter = publications && info.valid_data && IsMonitoringTopicName(sample->topic_name);
-    if (Alive(info)) {
-      if (!info.valid_data) return;
+    // Data taken with the instance already gone is of an endpoint that came
+    // (or changed) and went between two takes: it is told as it was before
+    // its departure. A writer seen only once it had gone still sent its
+    // samples.
+    if (info.valid_data) {
       if (IsHiddenTopicName(sample->topic_name)) {
         m_ignored.insert(guid);
         if (monitoringWriter) SenderAlive(info.instance_handle, guid);
-        return;
+      } else {
+        Record record;
+        auto& c = cache[guid];
+        fromCyclone(*sample, record, c.partitions);
+        c.Store(record);
+        c.handle = info.instance_handle;
+        Announce(guid, true);
+        CallEndpoint(c, callback);
       }
-      Record record;
-      auto& c = cache[guid];
-      fromCyclone(*sample, record, c.partitions);
-      c.Store(record);
-      c.handle = info.instance_handle;
-      Announce(guid, true);
-      CallEndpoint(c, callback);
-    } else {
-      // A writer seen only once it had gone still sent its samples.
-      if (monitoringWriter) SenderAlive(info.instance_handle, guid);
+    }
+    if (!Alive(info)) {
       if (publications) SenderGone(info.instance_handle, guid);
       if (m_ignored.erase(guid) || (info.valid_data && IsHiddenTopicName(sample->topic_name))) return;
       Record record;
