@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -134,12 +135,19 @@ TEST(DepartureLoopback, EverythingSentBeforeLeavingIsApplied) {
       // and data on through queues of their own: a description that is
       // still in its data queue when the departure is taken is applied
       // after the departure, to the disposed record, and is neither
-      // refused nor lost.
+      // refused nor lost. Under load Cyclone may also announce the writer
+      // again after its deletion and drop it once more with its
+      // participant: each discovery is then followed by its disposal.
       const std::vector<std::string> events = order.Of(writer->m_guid);
       ASSERT_FALSE(events.empty());
       EXPECT_EQ(events.front(), "discovered");
       EXPECT_EQ(std::count(events.begin(), events.end(), "described"), 1) << ::testing::PrintToString(events);
-      EXPECT_EQ(std::count(events.begin(), events.end(), "disposed"), 1) << ::testing::PrintToString(events);
+      std::vector<std::string> lifetime;
+      std::copy_if(events.begin(), events.end(), std::back_inserter(lifetime),
+                   [](std::string const& e) { return e != "described"; });
+      ASSERT_EQ(lifetime.size() % 2, 0u) << ::testing::PrintToString(events);
+      for (size_t i = 0; i < lifetime.size(); ++i)
+        EXPECT_EQ(lifetime[i], i % 2 == 0 ? "discovered" : "disposed") << ::testing::PrintToString(events);
       EXPECT_EQ(vaduzedi::RefusedRecords().Total(), refusedBefore) << "records of the leaving writer were refused";
     }
   }
