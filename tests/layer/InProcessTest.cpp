@@ -306,7 +306,9 @@ TEST(InProcess, WhatAParticipantDescribedBeforeLeavingPrecedesItsDeparture) {
 // An entity that comes and goes while the layer's event thread is busy is
 // taken once, already gone, with its data: it is told as discovered, with
 // that data, and then as gone. Its name, topic, partitions and user data are
-// not lost.
+// not lost. A monitoring writer whose discovery data was read (as the look-up
+// of a sender does) before it went is taken twice, data and departure, and
+// is told neither time.
 TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
   constexpr int d = 51;
   Recorder a(d);
@@ -323,17 +325,20 @@ TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
   }));
 
   // Whether the layer's own Cyclone reader holds the entity's data, with the
-  // entity already gone.
-  auto holdsGone = [](dds_entity_t reader, const dds_guid_t& key) {
+  // entity in the given state; reading marks the data read.
+  auto holds = [](dds_entity_t reader, const dds_guid_t& key, uint32_t instanceState) {
     void* buf[64] = {nullptr};
     dds_sample_info_t info[64];
-    const dds_return_t n = dds_read_mask(reader, buf, info, 64, 64,
-                                         DDS_ANY_SAMPLE_STATE | DDS_ANY_VIEW_STATE | DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE);
+    const dds_return_t n =
+        dds_read_mask(reader, buf, info, 64, 64, DDS_ANY_SAMPLE_STATE | DDS_ANY_VIEW_STATE | instanceState);
     bool held = false;
     for (dds_return_t i = 0; i < n; ++i)
       held = held || (info[i].valid_data && std::memcmp(static_cast<const dds_guid_t*>(buf[i])->v, key.v, 16) == 0);
     if (n > 0) dds_return_loan(reader, buf, n);
     return held;
+  };
+  auto holdsGone = [&](dds_entity_t reader, const dds_guid_t& key) {
+    return holds(reader, key, DDS_NOT_ALIVE_DISPOSED_INSTANCE_STATE);
   };
   auto waitUntil = [](const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + 30s;
@@ -344,7 +349,7 @@ TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
     return true;
   };
 
-  dds_guid_t writerGuid, briefGuid;
+  dds_guid_t writerGuid, briefGuid, senderGuid;
   {
     // The event thread waits in a discovery callback while the test holds
     // the recorder's lock.
@@ -376,17 +381,30 @@ TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
     ASSERT_EQ(dds_get_guid(brief, &briefGuid), 0);
     ASSERT_EQ(dds_delete(brief), 0);
 
+    // A monitoring writer, its discovery data read while it is alive.
+    const dds_entity_t monitoringTopic = dds_create_topic(pp, &VaduzediMonitoring_DataWriterDescription_desc,
+                                                          "dds_DataWriterDescription", nullptr, nullptr);
+    const dds_entity_t sender = dds_create_writer(pp, monitoringTopic, nullptr, nullptr);
+    ASSERT_GT(sender, 0);
+    ASSERT_EQ(dds_get_guid(sender, &senderGuid), 0);
+    ASSERT_TRUE(waitUntil([&] { return holds(layer->Infra().publication_reader, senderGuid, DDS_ALIVE_INSTANCE_STATE); }));
+    ASSERT_EQ(dds_delete(sender), 0);
+
     ASSERT_TRUE(waitUntil([&] {
       return holdsGone(layer->Infra().publication_reader, writerGuid) &&
-             holdsGone(layer->Infra().participant_reader, briefGuid);
+             holdsGone(layer->Infra().participant_reader, briefGuid) &&
+             holdsGone(layer->Infra().publication_reader, senderGuid);
     }));
   }
 
-  dds_Guid_t wg;
-  std::memcpy(wg.prefix, writerGuid.v, 12);
-  wg.entity_id = (uint32_t{writerGuid.v[12]} << 24) | (uint32_t{writerGuid.v[13]} << 16) |
-                 (uint32_t{writerGuid.v[14]} << 8) | writerGuid.v[15];
-  const std::string writerText = GuidText(wg);
+  auto textOf = [](const dds_guid_t& g) {
+    dds_Guid_t layerGuid;
+    std::memcpy(layerGuid.prefix, g.v, 12);
+    layerGuid.entity_id =
+        (uint32_t{g.v[12]} << 24) | (uint32_t{g.v[13]} << 16) | (uint32_t{g.v[14]} << 8) | g.v[15];
+    return GuidText(layerGuid);
+  };
+  const std::string writerText = textOf(writerGuid);
   const std::string briefText = PrefixText(briefGuid.v);
   ASSERT_TRUE(a.WaitFor([&](const Recorder& r) {
     bool writerGone = false, briefGone = false;
@@ -417,6 +435,9 @@ TEST(InProcess, AnEntityThatCameAndWentWhileTheLayerWasBusyIsToldWhole) {
   }
   EXPECT_LT(briefEvents[0].sequence, briefEvents[1].sequence);
   EXPECT_LT(writerEvents[0].sequence, writerEvents[1].sequence);
+  // The monitoring writer went in the same take as the others.
+  const std::string senderText = textOf(senderGuid);
+  for (const auto& e : a.endpoints) EXPECT_NE(e.guid, senderText) << "the monitoring writer was told, gone " << e.gone;
   dds_delete(pp);
 }
 

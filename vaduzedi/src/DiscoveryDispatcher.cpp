@@ -254,8 +254,12 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
       }
     }
     if (!Alive(info)) {
+      // The senders are the monitoring writers. One whose data was read when
+      // it was looked up as a sender is taken twice when it goes: its data,
+      // then its departure alone.
+      const bool sender = publications && m_senders.count(info.instance_handle) != 0;
       if (publications) SenderGone(info.instance_handle, guid);
-      if (m_ignored.erase(guid) || (info.valid_data && IsHiddenTopicName(sample->topic_name))) return;
+      if (m_ignored.erase(guid) || sender || (info.valid_data && IsHiddenTopicName(sample->topic_name))) return;
       Record record;
       std::vector<std::string> partitions;
       auto it = cache.find(guid);
