@@ -259,7 +259,7 @@ void DiscoveryDispatcher::TakeEndpoints(dds_entity_t reader, EndpointCache<Recor
       // then its departure alone.
       const bool sender = publications && m_senders.count(info.instance_handle) != 0;
       if (publications) SenderGone(info.instance_handle, guid);
-      if (m_ignored.erase(guid) || sender || (info.valid_data && IsHiddenTopicName(sample->topic_name))) return;
+      if (m_ignored.erase(guid) || sender) return;  // hidden data was noted as ignored above
       Record record;
       std::vector<std::string> partitions;
       auto it = cache.find(guid);
