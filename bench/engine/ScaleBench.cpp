@@ -17,10 +17,12 @@
 // whether its registry ends exact (every generated entity once, none
 // disposed, full QoS on every endpoint, nothing else but the two references'
 // participants). The generator reports the time it took to create its
-// participants and endpoints.
+// participants and endpoints, and when it ended; "after-burst" is the time
+// from the last creation of any generator until an observer knew everything.
 //
-// The generator alone (prints "created <wall ns> <process CPU ns>" once it
-// has created everything, and ends when "stop" arrives on its input):
+// The generator alone (prints "created <wall ns> <process CPU ns> <monotonic
+// clock ns>" once it has created everything, and ends when "stop" arrives on
+// its input):
 //   (sleep 3; echo stop) | scripts/isolated.sh env VADUZEDI_CONFIG=$PWD/monitor_vaduzedi.yaml
 //       build/bench/engine/engine_scale_bench generate 0 [participants] [endpoints-per-participant]
 //
@@ -373,8 +375,10 @@ int RunGenerator(int first, int count, int endpointsPer) {
       if (ent <= 0) return 1;
     }
   }
-  // The wall time, then the process's CPU time, of the creation.
-  Say("created " + std::to_string(MonotonicNs() - start) + " " + std::to_string(CpuNs() - cpu0));
+  // The wall time, then the process's CPU time, of the creation, and the
+  // monotonic clock at its end.
+  const int64_t end = MonotonicNs();
+  Say("created " + std::to_string(end - start) + " " + std::to_string(CpuNs() - cpu0) + " " + std::to_string(end));
   while (ReadLine(1000ms) != "stop") {
   }
   for (auto* p : participants) {
@@ -494,6 +498,7 @@ bool Parse(int64_t t0, Observed& o, std::string const& line) {
 struct Run {
   Observed monitor, floor, builtin;
   double createdS = -1;  // the slowest generator process
+  double lastCreatedS = -1;  // when the last entity was created, from the run's start
 };
 
 // Reads every line the observers have sent within `wait`, until `until`.
@@ -540,9 +545,10 @@ Run OneRun(const char* self, int participants, int endpointsPer, int processes) 
   for (auto& g : generators) {
     std::istringstream in(g.Line(10s));
     std::string word;
-    int64_t ns = -1;
-    in >> word >> ns;
+    int64_t ns = -1, cpu = -1, end = -1;
+    in >> word >> ns >> cpu >> end;
     if (word == "created" && ns >= 0) run.createdS = std::max(run.createdS, ns / 1e9);
+    if (word == "created" && end >= 0) run.lastCreatedS = std::max(run.lastCreatedS, (end - t0) / 1e9);
   }
   // Steady state: statistics flow on, everything is known.
   std::this_thread::sleep_for(2s);
@@ -614,7 +620,8 @@ int main(int argc, char** argv) {
               participants * endpointsPer, runs);
   for (int k : ks) {
     std::vector<double> tMon, tFloor, tBuiltin, tDesc, tRatioB, tRatioF, cpuMon, cpuFloor, cpuBuiltin, cpuRatioF,
-        cpuRatioB, coreMon, coreFloor, coreBuiltin, rssMon, rssFloor, rssBuiltin, rssRatioLine, rssRatioB, created;
+        cpuRatioB, coreMon, coreFloor, coreBuiltin, rssMon, rssFloor, rssBuiltin, rssRatioLine, rssRatioB, created,
+        afterMon, afterBuiltin;
     int exactRuns = 0;
     for (int r = 0; r < runs; ++r) {
       Run run = OneRun(argv[0], participants, endpointsPer, k);
@@ -624,6 +631,8 @@ int main(int argc, char** argv) {
                     o.first, o.second->knownS, o.second->cpuS, o.second->steadyCore, o.second->hwmKb,
                     o.second->exact, o.second->details.c_str());
         if (o.second == &run.monitor) std::printf(" described %.2f s", run.monitor.describedS);
+        if (o.second->knownS >= 0 && run.lastCreatedS >= 0)
+          std::printf(" after-burst %.2f s", o.second->knownS - run.lastCreatedS);
         std::printf("\n");
       }
       std::printf("K=%d run %d generator created in %.2f s\n", k, r + 1, run.createdS);
@@ -645,6 +654,10 @@ int main(int argc, char** argv) {
       push(rssFloor, run.floor.hwmKb / 1024.0);
       push(rssBuiltin, run.builtin.hwmKb / 1024.0);
       push(created, run.createdS);
+      if (run.lastCreatedS >= 0) {
+        if (run.monitor.knownS >= 0) afterMon.push_back(run.monitor.knownS - run.lastCreatedS);
+        if (run.builtin.knownS >= 0) afterBuiltin.push_back(run.builtin.knownS - run.lastCreatedS);
+      }
       if (run.monitor.knownS > 0 && run.builtin.knownS > 0 && run.floor.knownS > 0) {
         tRatioB.push_back(run.monitor.knownS / run.builtin.knownS);
         tRatioF.push_back(run.monitor.knownS / run.floor.knownS);
@@ -661,6 +674,8 @@ int main(int argc, char** argv) {
     std::printf("  time until all known, monitor        %s s\n", MinMedMax(tMon, "%.2f").c_str());
     std::printf("  time until all known, floor          %s s\n", MinMedMax(tFloor, "%.2f").c_str());
     std::printf("  time until all known, built-in       %s s\n", MinMedMax(tBuiltin, "%.2f").c_str());
+    std::printf("  after the last creation, monitor     %s s   (goal < 3 s)\n", MinMedMax(afterMon, "%.2f").c_str());
+    std::printf("  after the last creation, built-in    %s s\n", MinMedMax(afterBuiltin, "%.2f").c_str());
     std::printf("  time ratio to built-in               %s   (goal <= 1.1)\n", MinMedMax(tRatioB, "%.2f").c_str());
     std::printf("  time ratio to floor                  %s\n", MinMedMax(tRatioF, "%.2f").c_str());
     std::printf("  monitor: every full QoS known        %s s\n", MinMedMax(tDesc, "%.2f").c_str());

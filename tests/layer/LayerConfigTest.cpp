@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"empty_gives_loopback", "", true, "",
                   {"<NetworkInterface name=\"lo\"/>", "<AllowMulticast>false</AllowMulticast>",
-                   "<Peer address=\"127.0.0.1\"/>", "<ParticipantIndex>auto</ParticipantIndex>"}},
+                   "<Peer address=\"127.0.0.1\"/>", "<ParticipantIndex>auto</ParticipantIndex>",
+                   "<Internal><DeliveryQueueMaxSamples>16384</DeliveryQueueMaxSamples></Internal>"}},
         ParseCase{"shipped_file_keys",
                   "interface: lo\nmulticast: false\npeers:\n  - 127.0.0.1\nparticipant_index: auto\n"
                   "max_auto_participant_index: 50\n",
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"other_values",
                   "interface: eth7\nmulticast: true\npeers: [10.0.0.1, 10.0.0.2]\nparticipant_index: 7\n", true, "",
                   {"<NetworkInterface name=\"eth7\"/>", "<AllowMulticast>true</AllowMulticast>",
-                   "<Peer address=\"10.0.0.1\"/><Peer address=\"10.0.0.2\"/>", "<ParticipantIndex>7</ParticipantIndex>"}},
+                   "<Peer address=\"10.0.0.1\"/><Peer address=\"10.0.0.2\"/>", "<ParticipantIndex>7</ParticipantIndex>",
+                   "<Internal><DeliveryQueueMaxSamples>16384</DeliveryQueueMaxSamples></Internal>"}},
         ParseCase{"index_none", "participant_index: none\n", true, "", {"<ParticipantIndex>none</ParticipantIndex>"}},
         ParseCase{"no_peers", "peers: []\n", true, "", {"<AllowMulticast>false</AllowMulticast>"}},
         ParseCase{"markup_escaped", "interface: \"a<b&c\"\n", true, "", {"name=\"a&lt;b&amp;c\""}},

@@ -25,6 +25,15 @@ std::string XmlEscape(const std::string& s) {
   return out;
 }
 
+// How many received samples Cyclone's delivery queues hold (256 by
+// default). With a full queue Cyclone drops an incoming participant
+// announcement, which is best effort and comes again only a lease less two
+// seconds later (8 s by default): a burst of 100 participants with 10,000
+// endpoints hid participants for 8 s. This holds a whole burst of that
+// size (about 10,100 announcements) however far delivery falls behind.
+// Samples are queued, not preallocated, so the depth costs nothing at rest.
+constexpr int kDeliveryQueueMaxSamples = 16384;
+
 struct ConfigError {
   int line;
   std::string what;
@@ -154,6 +163,7 @@ std::string LayerConfig::ToCycloneXml() const {
     xml << "</Peers>";
   }
   xml << "</Discovery>";
+  xml << "<Internal><DeliveryQueueMaxSamples>" << kDeliveryQueueMaxSamples << "</DeliveryQueueMaxSamples></Internal>";
   return xml.str();
 }
 
