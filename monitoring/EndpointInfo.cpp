@@ -1,6 +1,8 @@
 #include "EndpointInfo.h"
 
+#include <algorithm>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -40,6 +42,31 @@ class TextPool {
   size_t m_sweptSize = 0;
 };
 
+// Policies whose every byte is a value: compared byte for byte.
+template <class Policy>
+bool Same(Policy const& a, Policy const& b) {
+  static_assert(std::has_unique_object_representations_v<Policy>, "a policy with padding needs its own comparison");
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool Same(dds_PresentationQosPolicy const& a, dds_PresentationQosPolicy const& b) {
+  return a.access_scope == b.access_scope && a.coherent_access == b.coherent_access &&
+         a.ordered_access == b.ordered_access;
+}
+
+// A payload up to its size, a size over 256 counting as 256.
+bool Same(dds_UserDataQosPolicy const& a, dds_UserDataQosPolicy const& b) {
+  const uint32_t size = std::min<uint32_t>(a.size, sizeof a.value);
+  return size == std::min<uint32_t>(b.size, sizeof b.value) && std::memcmp(a.value, b.value, size) == 0;
+}
+
+// A name up to its terminating zero (or the end of its array).
+template <size_t N>
+bool Same(char const (&a)[N], char const (&b)[N]) {
+  const size_t length = strnlen(a, N);
+  return length == strnlen(b, N) && std::memcmp(a, b, length) == 0;
+}
+
 TextPool& Pool() {
   // Never destroyed: records may outlive static destruction order.
   static TextPool* pool = new TextPool;
@@ -75,4 +102,25 @@ void EndpointInfo::SetPartitions(dds_StringSeq const& names) {
   if (list == m_partitions) return;
   m_partitions = std::move(list);
   CountQosChange();
+}
+
+bool EndpointInfo::SameSedp(dds_PublicationBuiltinTopicData const& a, dds_PublicationBuiltinTopicData const& b) {
+  return Same(a.key, b.key) && Same(a.participant_key, b.participant_key) && Same(a.topic_name, b.topic_name) &&
+         Same(a.type_name, b.type_name) && Same(a.durability, b.durability) &&
+         Same(a.durability_service, b.durability_service) && Same(a.deadline, b.deadline) &&
+         Same(a.latency_budget, b.latency_budget) && Same(a.liveliness, b.liveliness) &&
+         Same(a.reliability, b.reliability) && Same(a.lifespan, b.lifespan) && Same(a.user_data, b.user_data) &&
+         Same(a.ownership, b.ownership) && Same(a.ownership_strength, b.ownership_strength) &&
+         Same(a.destination_order, b.destination_order) && Same(a.presentation, b.presentation) &&
+         Same(a.topic_data, b.topic_data) && Same(a.group_data, b.group_data);
+}
+
+bool EndpointInfo::SameSedp(dds_SubscriptionBuiltinTopicData const& a, dds_SubscriptionBuiltinTopicData const& b) {
+  return Same(a.key, b.key) && Same(a.participant_key, b.participant_key) && Same(a.topic_name, b.topic_name) &&
+         Same(a.type_name, b.type_name) && Same(a.durability, b.durability) && Same(a.deadline, b.deadline) &&
+         Same(a.latency_budget, b.latency_budget) && Same(a.liveliness, b.liveliness) &&
+         Same(a.reliability, b.reliability) && Same(a.ownership, b.ownership) &&
+         Same(a.destination_order, b.destination_order) && Same(a.user_data, b.user_data) &&
+         Same(a.time_based_filter, b.time_based_filter) && Same(a.presentation, b.presentation) &&
+         Same(a.topic_data, b.topic_data) && Same(a.group_data, b.group_data);
 }

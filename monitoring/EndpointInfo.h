@@ -46,23 +46,26 @@ class EndpointInfo : public EntityInfo {
   }
   // Keeps a copy of the endpoint's discovery data in `kept` (payload sizes
   // clamped, without the partition sequence, which belongs to the caller:
-  // the partitions are kept as names) and counts a change when the copy
-  // differs from what was kept, byte for byte: discovery hands a known
-  // endpoint's unchanged record again.
+  // the partitions are kept as names) and counts a change when what it
+  // holds differs from what was kept: discovery hands a known endpoint's
+  // unchanged record again, with whatever its padding and the bytes after
+  // its names and payloads happen to hold.
   template <class Sedp>
   void KeepSedp(Sedp& kept, Sedp const& sedp) {
-    Sedp copy;
-    std::memcpy(static_cast<void*>(&copy), &sedp, sizeof copy);
-    ClampPayload(copy.user_data);
-    ClampPayload(copy.topic_data);
-    ClampPayload(copy.group_data);
-    std::memset(static_cast<void*>(&copy.partition), 0, sizeof copy.partition);
-    if (std::memcmp(&copy, &kept, sizeof copy) != 0) {
-      std::memcpy(static_cast<void*>(&kept), &copy, sizeof kept);
+    if (!SameSedp(kept, sedp)) {
+      std::memcpy(static_cast<void*>(&kept), &sedp, sizeof kept);
+      ClampPayload(kept.user_data);
+      ClampPayload(kept.topic_data);
+      ClampPayload(kept.group_data);
+      std::memset(static_cast<void*>(&kept.partition), 0, sizeof kept.partition);
       CountQosChange();
     }
     SetPartitions(sedp.partition.name);
   }
+  // Member by member, partitions aside: names up to their end, payloads up
+  // to their (clamped) size.
+  static bool SameSedp(dds_PublicationBuiltinTopicData const& a, dds_PublicationBuiltinTopicData const& b);
+  static bool SameSedp(dds_SubscriptionBuiltinTopicData const& a, dds_SubscriptionBuiltinTopicData const& b);
 
  private:
   // The texts are shared among all records that hold the same one: many

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "EngineTestSupport.h"
 #include "FakeMiddleware.h"
@@ -196,6 +198,64 @@ TEST_F(RecordsTest, EqualTextsAreKeptOnceAndChangeOnlyTheirRecord) {
     EXPECT_EQ(c.GetMetaString().data(), a.GetMetaString().data());
   }
   EXPECT_EQ(a.GetMetaString(), meta);  // the last holder but one went: the text stays
+}
+
+// The same discovery data filled into records whose other bytes (padding,
+// the bytes after the names' ends and past the payloads' sizes) differ.
+template <class Sedp>
+Sedp SameDataOver(unsigned char filler, dds_ReliabilityQosPolicyKind reliability) {
+  Sedp d;
+  std::memset(static_cast<void*>(&d), filler, sizeof d);
+  d.key = {{0x102, 0, 0}};
+  d.participant_key = {{1, 2, 3}};
+  std::strcpy(d.topic_name, "Square");
+  std::strcpy(d.type_name, "ShapeType");
+  d.durability = {dds_TRANSIENT_LOCAL_DURABILITY_QOS};
+  d.deadline = {{1, 500}};
+  d.latency_budget = {};
+  d.liveliness = {dds_AUTOMATIC_LIVELINESS_QOS, {10, 0}};
+  d.reliability = {reliability, {0, 100000000}};
+  d.ownership = {dds_SHARED_OWNERSHIP_QOS};
+  d.destination_order = {dds_BY_SOURCE_TIMESTAMP_DESTINATIONORDER_QOS};
+  d.presentation.access_scope = dds_TOPIC_PRESENTATION_QOS;
+  d.presentation.coherent_access = true;
+  d.presentation.ordered_access = false;
+  d.partition = {};
+  for (dds_UserDataQosPolicy* payload : {&d.user_data, &d.topic_data, &d.group_data}) {
+    payload->size = 2;
+    payload->value[0] = 'h';
+    payload->value[1] = 'i';
+  }
+  if constexpr (std::is_same_v<Sedp, dds_PublicationBuiltinTopicData>) {
+    d.durability_service = {{0, 0}, dds_KEEP_LAST_HISTORY_QOS, 1, -1, -1, -1};
+    d.lifespan = {{dds_DURATION_INFINITE_SEC, dds_DURATION_INFINITE_NSEC}};
+    d.ownership_strength = {3};
+  } else {
+    d.time_based_filter = {};
+  }
+  return d;
+}
+
+// Discovery hands a known endpoint's record again with the same data in
+// other bytes around it: nothing changed; a changed value still counts.
+template <class Info, class Sedp>
+void ExpectOnlyChangedDataCounts() {
+  const Sedp first = SameDataOver<Sedp>(0x00, dds_RELIABLE_RELIABILITY_QOS);
+  const Sedp again = SameDataOver<Sedp>(0xA5, dds_RELIABLE_RELIABILITY_QOS);
+  ASSERT_NE(std::memcmp(&first, &again, sizeof first), 0) << "the two records must differ outside their data";
+  Info info;
+  info.SetSedp(first);
+  const uint64_t count = info.GetQosChangeCount();
+  info.SetSedp(again);
+  EXPECT_EQ(info.GetQosChangeCount(), count);
+  info.SetSedp(SameDataOver<Sedp>(0x5A, dds_BEST_EFFORT_RELIABILITY_QOS));
+  EXPECT_EQ(info.GetQosChangeCount(), count + 1);
+  EXPECT_EQ(info.GetSedp().reliability.kind, dds_BEST_EFFORT_RELIABILITY_QOS);
+}
+
+TEST_F(RecordsTest, TheSameDiscoveryDataWithOtherPaddingCountsNoChange) {
+  ExpectOnlyChangedDataCounts<WriterInfo, dds_PublicationBuiltinTopicData>();
+  ExpectOnlyChangedDataCounts<ReaderInfo, dds_SubscriptionBuiltinTopicData>();
 }
 
 }  // namespace
