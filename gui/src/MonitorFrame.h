@@ -47,8 +47,9 @@ public:
   // from it.
   void SelectEntity(std::shared_ptr<EntityInfo> const& entity);
   // Refills both grids from the selected entity when `guid` is its Guid.
-  // qos false: a statistics notice; an endpoint's QoS rows are refilled only
-  // when what they show changed since they were last filled.
+  // qos false (a statistics notice, or the drain's look for quiet changes):
+  // an endpoint's QoS rows are refilled only when what they show changed
+  // since they were last filled.
   void UpdateEntityStatus(Guid const& guid, bool qos = true);
 
   // Brings the frame up to date with a snapshot of the engine: the topic
@@ -208,7 +209,9 @@ private:
   void UpdateTopicSetFromIndex();
   // The engine announces nothing when a disposed entity comes back or a
   // participant is renamed by discovery: the drain looks for such records
-  // now and then, when no marks wait, and applies them like marked ones.
+  // now and then, when no marks wait, and applies them like marked ones. It
+  // also refills the selected endpoint's QoS rows when what they show has
+  // changed since they were filled.
   void ReconcileQuietChanges();
   void CloseTopicPagesWhoseTopicHasGone();
 

@@ -762,8 +762,15 @@ void MonitorFrame::ReconcileQuietChanges() {
   // What differs is marked, so that the drain applies it a slice at a
   // time like any other change.
   std::vector<Guid> changed;
+  // The selected endpoint's QoS rows: discovery changes a known endpoint's
+  // record without a notice, and an application that sends no statistics
+  // brings no other occasion to look at it again.
+  bool selectedQosChanged = false;
   {
     auto lock = monitor.LockEntities();
+    if (const auto* selected = dynamic_cast<const EndpointInfo*>(m_selectedEntity.get())) {
+      selectedQosChanged = selected->GetQosChangeCount() != m_shownQosChangeCount;
+    }
     for (const auto& entity : entities) {
       if (const auto* participant = dynamic_cast<const ParticipantInfo*>(entity.get())) {
         const auto state = m_participants.find(participant->m_guid);
@@ -783,4 +790,5 @@ void MonitorFrame::ReconcileQuietChanges() {
     }
   }
   for (const Guid& guid : changed) m_changeSource->Mark(guid, PendingChanges::kDiscovered);
+  if (selectedQosChanged) UpdateEntityStatus(m_selectedEntity->m_guid, false);
 }

@@ -27,6 +27,19 @@ MonitorFrame* Frame() {
   return nullptr;
 }
 
+void DrainFrameUntilIdle() {
+  MonitorFrame* frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  const auto drain = [frame] {
+    for (int ticks = 0; frame->DrainTick() || !App().GetPendingChanges().Empty(); ++ticks) {
+      ASSERT_LT(ticks, 10000) << "the drain never ends";
+    }
+  };
+  drain();
+  for (int i = 0; i < MonitorFrame::kIdleTicksPerReconcile; ++i) frame->DrainTick();
+  drain();
+}
+
 Guid MakeGuid(uint32_t peer, uint32_t entityId) {
   Guid guid;
   // A prefix no real participant has: a fixed vendor-like head, the number.

@@ -79,6 +79,12 @@ namespace guitest {
 VaduzEdiMonitorApp& App();
 // The main frame while it exists, else null.
 MonitorFrame* Frame();
+// Runs the main frame's drain, as its timer would, until it has nothing
+// left: every mark of the relay is applied, every open page has taken what
+// it had pending, and the drain's look for the changes the engine does not
+// announce has run and found nothing more. Inside the main loop only
+// (outside it the drain takes no mark).
+void DrainFrameUntilIdle();
 // How many times the main frame's trees took discoveries or disposals since
 // the start: drain ticks that applied any (the notices marked before a tick
 // are applied together), and full rebuilds the application asked for

@@ -376,26 +376,37 @@ TEST_F(EntityGridTest, AStatisticsUpdateKeepsTheSelectedStatusRow) {
 }
 
 // Discovery of a known endpoint changes its record without a notice of its
-// own. The endpoint's next statistics notice shows the change in its QoS
-// rows (no full QoS is known: the rows come from discovery). A notice after
-// which nothing changed, even when discovery handed the same data again,
-// leaves the rows as they are.
-TEST_F(EntityGridTest, AStatisticsNoticeShowsWhatDiscoveryChangedQuietly) {
+// own. The change shows in the endpoint's QoS rows (no full QoS is known:
+// the rows come from discovery) at its next statistics notice, or, for an
+// application that sends no statistics at all, once the drain has looked
+// for quiet changes; the QoS row the operator selected stays selected. A
+// notice or a look after which nothing changed, even when discovery handed
+// the same data again, leaves the rows as they are.
+TEST_F(EntityGridTest, TheQosRowsShowWhatDiscoveryChangedQuietly) {
   struct Case {
     Endpoint before, after;
     QosPage page;
     const char* row;
     const char* shownAfter;
+    bool statistics;  // false: the endpoint never sends any
   };
   const Guid writer = MakeGuid(21, guitest::UserWriterId(5));
   const Guid reader = MakeGuid(21, guitest::UserReaderId(5));
+  const Guid silentWriter = MakeGuid(21, guitest::UserWriterId(6));
   const Case cases[] = {
-      {{writer, "Moved", "demo::T", {"A"}}, {writer, "Moved", "demo::T", {"B"}}, kWriterPage, "partition", "B"},
+      {{writer, "Moved", "demo::T", {"A"}}, {writer, "Moved", "demo::T", {"B"}}, kWriterPage, "partition", "B", true},
       {{reader, "Moved", "demo::T", {}, dds_BEST_EFFORT_RELIABILITY_QOS},
        {reader, "Moved", "demo::T", {}, dds_RELIABLE_RELIABILITY_QOS},
        kReaderPage,
        "reliability.kind",
-       "RELIABLE"},
+       "RELIABLE",
+       true},
+      {{silentWriter, "Moved", "demo::T", {"A"}},
+       {silentWriter, "Moved", "demo::T", {"B"}},
+       kWriterPage,
+       "partition",
+       "B",
+       false},
   };
   int32_t notices = 0;
   // A statistics notice of the endpoint; returns once its status rows show it.
@@ -412,37 +423,44 @@ TEST_F(EntityGridTest, AStatisticsNoticeShowsWhatDiscoveryChangedQuietly) {
     m_domain->ReaderStatistics(e.guid, s);
     return guitest::PumpUntil([&] { return StatusRow("SampleLostStatus", "count") == count; });
   };
-  auto add = [&](Endpoint const& e) {
-    if (e.guid == writer) {
+  auto add = [&](Case const& c, Endpoint const& e) {
+    if (c.page == kWriterPage) {
       m_domain->AddWriter(e);
     } else {
       m_domain->AddReader(e);
     }
   };
 
-  // The discovery's own notice is drained before the quiet change, so that
-  // the statistics notice comes alone.
-  auto drain = [] {
-    while (guitest::Frame()->DrainTick()) {
-    }
-    guitest::Pump();
-  };
-
+  wxPropertyGrid* grid = Grid(3)->GetGrid();
   for (const auto& c : cases) {
-    add(c.before);
+    SCOPED_TRACE(c.row);
+    add(c, c.before);
     Select(c.before.guid);
-    drain();
+    guitest::DrainFrameUntilIdle();
     ASSERT_NE(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+    wxPGProperty* selectedRow = QosPageOf(c.page)->GetPropertyByName("type name");
+    ASSERT_TRUE(grid->SelectProperty(selectedRow, true));
+    guitest::Pump();
 
-    add(c.after);
-    ASSERT_TRUE(notice(c.after)) << c.row;
+    // The endpoint's next statistics notice, or, without statistics, the
+    // drain with its look for quiet changes.
+    add(c, c.after);
+    if (c.statistics) {
+      ASSERT_TRUE(notice(c.after));
+    } else {
+      guitest::DrainFrameUntilIdle();
+    }
     EXPECT_EQ(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+    EXPECT_EQ(grid->GetSelection(), selectedRow);
 
     QosPageOf(c.page)->SetPropertyValue("topic name", "not refilled");
-    add(c.after);
-    ASSERT_TRUE(notice(c.after)) << c.row;
-    drain();
-    EXPECT_EQ(QosRow(c.page, "topic name").ToStdString(), "not refilled") << c.row;
+    add(c, c.after);
+    if (c.statistics) {
+      ASSERT_TRUE(notice(c.after));
+    }
+    guitest::DrainFrameUntilIdle();
+    EXPECT_EQ(QosRow(c.page, "topic name").ToStdString(), "not refilled");
     EXPECT_EQ(QosRow(c.page, c.row).ToStdString(), c.shownAfter);
+    grid->ClearSelection();
   }
 }

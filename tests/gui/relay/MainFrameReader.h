@@ -107,23 +107,6 @@ inline std::vector<std::string> TreeLabels() {
   return labels;
 }
 
-// Runs the main frame's drain, as its timer would, until it has nothing
-// left: every mark of the relay is applied, and the drain's look for the
-// changes the engine does not announce has run and found nothing more.
-// Inside the main loop only (outside it the drain takes no mark).
-inline void DrainUntilIdle() {
-  MonitorFrame* frame = guitest::Frame();
-  ASSERT_NE(frame, nullptr);
-  const auto drain = [frame] {
-    for (int ticks = 0; frame->DrainTick() || !guitest::App().GetPendingChanges().Empty(); ++ticks) {
-      ASSERT_LT(ticks, 10000) << "the drain never ends";
-    }
-  };
-  drain();
-  for (int i = 0; i < MonitorFrame::kIdleTicksPerReconcile; ++i) frame->DrainTick();
-  drain();
-}
-
 inline bool TreesShow(const std::string& text) {
   for (const auto& label : TreeLabels()) {
     if (label.find(text) != std::string::npos) return true;

@@ -31,7 +31,7 @@ std::vector<int> Watched() { return guitest::App().GetMonitor().GetWatchedDomain
 TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   TestDomain domain(11);
   ASSERT_TRUE(domain.Watched());
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   const int before = guitest::TreeRebuildCount();
   // Nothing runs on the GUI thread between these: all of them are marked
   // before the first drain could start.
@@ -44,7 +44,7 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   domain.AddReader(Endpoint{MakeGuid(1, guitest::UserReaderId(1)), "Topic1", "T", {}});
   domain.WaitForCalls(false);
   domain.SetOverlapped(false);
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   // A drain takes at least a batch of 32 marks before it looks at the
   // clock: the 42 notices are one drain, two on a slow machine, never one
   // per notice.
@@ -57,7 +57,7 @@ TEST_F(RelayTest, ABurstOfDiscoveriesIsDrainedInBatchesThatShowEverything) {
   // A notice after the drain has run is taken by the next one.
   const int afterBurst = guitest::TreeRebuildCount();
   domain.DisposeWriter(Endpoint{MakeGuid(1, guitest::UserWriterId(40)), "Topic40", "T", {}});
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   EXPECT_EQ(guitest::TreeRebuildCount(), afterBurst + 1);
   EXPECT_FALSE(TreesShow("Topic40"));
 }
@@ -76,10 +76,10 @@ TEST_F(RelayTest, EveryDiscoveryAndDisposalKindRebuilds) {
       {"participant disposed", [&] { domain.DisposeParticipant(p); }},
   };
   for (const auto& [name, notice] : notices) {
-    DrainUntilIdle();
+    guitest::DrainFrameUntilIdle();
     const int before = guitest::TreeRebuildCount();
     notice();
-    DrainUntilIdle();
+    guitest::DrainFrameUntilIdle();
     EXPECT_EQ(guitest::TreeRebuildCount(), before + 1) << name;
   }
   // Statistics and descriptions of known endpoints rebuild nothing.
@@ -87,7 +87,7 @@ TEST_F(RelayTest, EveryDiscoveryAndDisposalKindRebuilds) {
   domain.WriterStatistics(w.guid, {});
   domain.ParticipantStatistics(p, {});
   domain.DescribeWriter(w, "", dds_DataWriterQos{});
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   EXPECT_EQ(guitest::TreeRebuildCount(), before);
 }
 
@@ -108,7 +108,7 @@ TEST_F(RelayTest, StatisticsRefreshTheGridsOnlyForTheSelectedEntity) {
     s.liveliness_lost.count = n;
     s.liveliness_lost.change = 1;
     domain.WriterStatistics(selected.guid, s);
-    DrainUntilIdle();
+    guitest::DrainFrameUntilIdle();
     EXPECT_EQ(StatusRow("LivelinessLostStatus", "count"), wxString::Format("%d ( + 1 )", n)) << "update " << n;
   }
 
@@ -118,7 +118,7 @@ TEST_F(RelayTest, StatisticsRefreshTheGridsOnlyForTheSelectedEntity) {
   DDSMonitoring_SimpleDomainParticipantEntityStatistics ps{};
   ps.user_cpu_time.nanosec = 77;
   domain.ParticipantStatistics(p, ps);
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   EXPECT_EQ(StatusRow("LivelinessLostStatus", "count"), "3 ( + 1 )");
   EXPECT_EQ(QosRow(kWriterPage, "topic name"), "Selected");
   EXPECT_EQ(CurrentQosPage(), kWriterPage);
@@ -174,7 +174,7 @@ TEST(DomainsTest, RemovingADomainDropsItsRecordsAndRebuildsTheTrees) {
   auto removed = std::make_unique<TestDomain>(18);
   kept.AddParticipant(MakeGuid(17), "name=kept;namespace=/d;");
   removed->AddParticipant(MakeGuid(18), "name=removed;namespace=/d;");
-  DrainUntilIdle();
+  guitest::DrainFrameUntilIdle();
   ASSERT_TRUE(TreesShow("/d/removed") && TreesShow("/d/kept"));
   const int before = guitest::TreeRebuildCount();
   guitest::App().RemoveWatchedDomain(18);
