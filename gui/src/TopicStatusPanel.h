@@ -68,6 +68,8 @@ protected:
   // application that the capture's notice is taken, so that a sample stored
   // from then on brings a new one.
   virtual void ShowLatestSample();
+  // Runs a display that waits for the display interval to pass.
+  wxTimer m_sampleDisplayTimer;
 
 private:
   struct EndpointHash {
@@ -118,7 +120,6 @@ private:
   // for the timer.
   static constexpr std::chrono::milliseconds kSampleDisplayInterval{100};
   std::chrono::steady_clock::time_point m_lastSampleDisplay;
-  wxTimer m_sampleDisplayTimer;
 
   wxDECLARE_EVENT_TABLE();
 };

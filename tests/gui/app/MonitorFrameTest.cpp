@@ -13,7 +13,6 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include <cstdlib>
 
 #include <algorithm>
 #include <set>
@@ -503,24 +502,11 @@ TEST_F(MonitorFrameTest, ScreenshotOfTheMainWindow) {
   // Saved beside the test binary as an artefact of the run.
   m_frame->SetPosition(wxPoint(0, 0));
   m_frame->Raise();
-  guitest::Pump(20);
-  wxMilliSleep(300);
-  guitest::Pump(20);
   const wxString path = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/main-window.png";
-  if (wxFileExists(path)) wxRemoveFile(path);  // a missing file would be logged as an error
-  const wxRect r = m_frame->GetScreenRect();
-  const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
-                                            r.height, r.x, r.y, path);
-  ASSERT_EQ(std::system(command.utf8_str()), 0) << command.utf8_string();
-  wxImage shot(path, wxBITMAP_TYPE_PNG);
-  ASSERT_TRUE(shot.IsOk());
-  EXPECT_EQ(shot.GetSize(), r.GetSize());
   // Not one flat colour: the toolbars, trees and grids are drawn.
-  std::set<unsigned long> colours;
-  for (int y = 0; y < shot.GetHeight(); y += 4) {
-    for (int x = 0; x < shot.GetWidth(); x += 4) {
-      colours.insert((shot.GetRed(x, y) << 16) | (shot.GetGreen(x, y) << 8) | shot.GetBlue(x, y));
-    }
-  }
-  EXPECT_GT(colours.size(), 20u);
+  const wxImage shot =
+      guitest::ScreenshotWhen(m_frame, path, [](const wxImage& image) { return guitest::SampledColourCount(image) > 20; });
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_EQ(shot.GetSize(), m_frame->GetScreenRect().GetSize());
+  EXPECT_GT(guitest::SampledColourCount(shot), 20u);
 }

@@ -1,9 +1,13 @@
 #include "GuiTestSupport.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <set>
 
 namespace guitest {
 
@@ -27,6 +31,34 @@ void Pump(int rounds) {
     wxTheApp->ProcessPendingEvents();
     wxYield();
   }
+}
+
+wxImage ScreenshotWhen(wxWindow* window, const wxString& path, const std::function<bool(const wxImage&)>& drawn,
+                       int timeoutMs) {
+  wxImage shot;
+  PumpUntil(
+      [&] {
+        if (wxFileExists(path)) wxRemoveFile(path);  // a missing file would be logged as an error
+        const wxRect r = window->GetScreenRect();
+        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
+                                                  r.height, r.x, r.y, path);
+        shot = std::system(command.utf8_str()) == 0 ? wxImage(path, wxBITMAP_TYPE_PNG) : wxImage();
+        return shot.IsOk() && drawn(shot);
+      },
+      timeoutMs);
+  return shot;
+}
+
+size_t SampledColourCount(const wxImage& image, wxRect area) {
+  if (area.IsEmpty()) area = wxRect(image.GetSize());
+  area.Intersect(wxRect(image.GetSize()));
+  std::set<unsigned long> colours;
+  for (int y = area.y; y < area.GetBottom(); y += 4) {
+    for (int x = area.x; x < area.GetRight(); x += 4) {
+      colours.insert((image.GetRed(x, y) << 16) | (image.GetGreen(x, y) << 8) | image.GetBlue(x, y));
+    }
+  }
+  return colours.size();
 }
 
 bool InMainLoop() { return g_inMainLoop; }

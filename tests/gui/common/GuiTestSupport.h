@@ -3,7 +3,14 @@
 // pump events until a condition holds.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+class wxWindow;
 
 namespace guitest {
 
@@ -13,6 +20,18 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 // Processes what is pending now, a few rounds.
 void Pump(int rounds = 5);
+
+// A picture of the window as the X server shows it (ImageMagick's `import`
+// of the window's rectangle on the screen), saved at `path`: taken again,
+// with events processed between tries, until `drawn` accepts it or
+// timeoutMs passes. Returns the last picture (not IsOk() when none could be
+// taken).
+wxImage ScreenshotWhen(wxWindow* window, const wxString& path, const std::function<bool(const wxImage&)>& drawn,
+                       int timeoutMs = 10000);
+
+// How many colours every 4th pixel of every 4th row of `area` (the whole
+// image when empty) shows: a flat, undrawn area shows one or two.
+size_t SampledColourCount(const wxImage& image, wxRect area = wxRect());
 
 // True when the tests run inside the application's main loop
 // (--in-main-loop on the command line).

@@ -8,6 +8,7 @@
 #include "FrameTestSupport.h"
 #include "DomainStatusPanel.h"
 #include "DrainTestSupport.h"
+#include "GraphicalView.h"
 #include "EndpointInfo.h"
 #include "Monitor.h"
 #include "MonitorFrame.h"
@@ -224,17 +225,27 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
   EXPECT_GE(readers, 3);
   EXPECT_EQ(exportedTopics.size(), 3u);
 
-  // A picture of the live window, for the eye.
+  // A picture of the live window, for the eye: taken once the domain page's
+  // graph shows the publisher's boxes, not before.
   frame->SetPosition(wxPoint(0, 0));
   frame->SetSize(1280, 800);
   frame->Raise();
-  guitest::Pump(20);
-  wxMilliSleep(500);
-  guitest::Pump(20);
+  ASSERT_EQ(book->GetPage(book->GetSelection()), page);
+  GraphicalView* graph = page->GetGraphicalView();
+  ASSERT_NE(graph, nullptr);
   const wxString path = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/main-window-live.png";
-  const wxRect r = frame->GetScreenRect();
-  const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
-                                            r.height, r.x, r.y, path);
-  EXPECT_EQ(std::system(command.utf8_str()), 0);
+  // The graph's rectangle within the frame's, as the picture holds it.
+  const auto graphArea = [&] {
+    wxRect area = graph->GetScreenRect();
+    area.Offset(-frame->GetScreenPosition());
+    return area;
+  };
+  const auto drawn = [&](const wxImage& image) {
+    return guitest::SampledColourCount(image) > 20 && guitest::SampledColourCount(image, graphArea()) > 8;
+  };
+  const wxImage shot = guitest::ScreenshotWhen(frame, path, drawn);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_EQ(shot.GetSize(), frame->GetScreenRect().GetSize());
+  EXPECT_TRUE(drawn(shot)) << "window colours " << guitest::SampledColourCount(shot) << ", graph colours "
+                           << guitest::SampledColourCount(shot, graphArea());
 }
-

@@ -64,15 +64,47 @@ protected:
   FrameProbe* m_frame = nullptr;
 };
 
-// Runs a nested event loop for `ms` milliseconds (long enough for several
-// drain ticks and idle rounds), with `queued` queued to run inside it.
-void RunNestedLoop(wxEvtHandler* owner, const std::function<void()>& queued, int ms) {
+// Counts the drain ticks of a frame (the timer events it gets) while it
+// exists, and ends `loop` once `after` is true and `ticks` more have come.
+class DrainTicksInside : public wxEvtHandler {
+public:
+  DrainTicksInside(wxWindow* frame, wxEventLoopBase& loop, const bool& after, int ticks)
+      : m_frame(frame), m_loop(loop), m_after(after), m_left(ticks) {
+    m_frame->Bind(wxEVT_TIMER, &DrainTicksInside::OnTimer, this);
+  }
+  ~DrainTicksInside() override { m_frame->Unbind(wxEVT_TIMER, &DrainTicksInside::OnTimer, this); }
+  bool Done() const { return m_left <= 0; }
+
+private:
+  void OnTimer(wxTimerEvent& event) {
+    if (m_after && m_left > 0 && --m_left == 0) m_loop.ScheduleExit();
+    event.Skip();  // the frame's own handler runs the tick
+  }
+  wxWindow* m_frame;
+  wxEventLoopBase& m_loop;
+  const bool& m_after;
+  int m_left;
+};
+
+// Runs a nested event loop with `queued` queued to run inside it, until
+// `queued` has run and the frame's drain timer has then ticked three times
+// inside the loop, as it would under a modal dialog or a pop-up menu that
+// stays open.
+void RunNestedLoop(wxWindow* frame, wxEvtHandler* owner, const std::function<void()>& queued) {
   wxEventLoop loop;
-  owner->CallAfter(queued);
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(); });
-  timer.StartOnce(ms);
+  bool ran = false;
+  DrainTicksInside ticks(frame, loop, ran, 3);
+  owner->CallAfter([&] {
+    queued();
+    ran = true;
+  });
+  // Only a safeguard: a loop whose ticks never come ends and fails.
+  wxTimer guard;
+  guard.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(); });
+  guard.StartOnce(60000);
   loop.Run();
+  EXPECT_TRUE(ran) << "the queued work did not run inside the loop";
+  EXPECT_TRUE(ticks.Done()) << "the drain did not tick inside the loop";
 }
 
 // The ways a page is closed while work queued in a nested loop runs.
@@ -99,15 +131,16 @@ const Closer kClosers[] = {
 // nested loop of its own, as the dialog's modal loop runs queued work.
 class SubscribeAfter : public wxExpectModalBase<TopicSubscriptionDialog> {
 public:
-  explicit SubscribeAfter(std::function<void()> whileOpen) : m_whileOpen(std::move(whileOpen)) {}
+  SubscribeAfter(wxWindow* frame, std::function<void()> whileOpen) : m_frame(frame), m_whileOpen(std::move(whileOpen)) {}
 
 protected:
   int OnInvoked(TopicSubscriptionDialog* dialog) const override {
-    RunNestedLoop(dialog, m_whileOpen, 300);
+    RunNestedLoop(m_frame, dialog, m_whileOpen);
     return wxID_OK;
   }
 
 private:
+  wxWindow* m_frame;
   std::function<void()> m_whileOpen;
 };
 
@@ -136,12 +169,10 @@ TEST_F(PageLifetimeTest, APageClosedUnderItsOwnNestedLoopIsDestroyedAfterTheHand
     int domainSeen = -1;
     bool ran = false;
     page->CallAfter([&, page] {
-      RunNestedLoop(
-          page, [&, page] {
-            c.close(m_frame, page);
-            closedInside = m_frame->m_entityNotebook->GetPageIndex(page) == wxNOT_FOUND;
-          },
-          300);
+      RunNestedLoop(m_frame, page, [&, page] {
+        c.close(m_frame, page);
+        closedInside = m_frame->m_entityNotebook->GetPageIndex(page) == wxNOT_FOUND;
+      });
       aliveAfterLoop = alive.get() != nullptr;
       domainSeen = page->GetDomainId();  // freed memory if the page went inside the loop
       ran = true;
@@ -184,7 +215,7 @@ TEST_F(PageLifetimeTest, ATopicPageClosedWhileItsSubscriptionDialogIsOpenStartsN
     const wxWeakRef<wxWindow> alive(page);
 
     bool closedInside = false;
-    SubscribeAfter answer([&, page] {
+    SubscribeAfter answer(m_frame, [&, page] {
       if (c.closer == nullptr) return;
       c.closer->close(m_frame, page);
       closedInside = m_frame->IsPageClosed(page) && m_frame->m_entityNotebook->GetPageIndex(page) == wxNOT_FOUND;

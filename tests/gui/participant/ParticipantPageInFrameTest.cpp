@@ -122,8 +122,16 @@ TEST_F(ParticipantPageInFrameTest, ADisposedParticipantKeepsItsPageWhichClosesWh
   wxWeakRef<wxWindow> page(PageOf(P));
   ASSERT_TRUE(page);
 
+  // The disposal is applied in full (the trees, the page's own drain, the
+  // look for quiet changes) before the page is looked for.
   m_domain->DisposeParticipant(P, "name=talker;namespace=/demo;");
-  guitest::Pump(20);
+  guitest::DrainFrameUntilIdle();
+  guitest::Pump();
+  {
+    auto lock = wxGetApp().GetMonitor().LockEntities();
+    ASSERT_TRUE(Participant(P)->m_disposed);
+  }
+  ASSERT_TRUE(page);
   EXPECT_NE(m_notebook->GetPageIndex(page.get()), wxNOT_FOUND);
 
   // Work waits in the page's queue when the domain goes: the page leaves the

@@ -22,6 +22,7 @@ public:
   using TopicStatusPanel::m_entityList;
   using TopicStatusPanel::m_graphicalView;
   using TopicStatusPanel::m_nodes;
+  using TopicStatusPanel::m_sampleDisplayTimer;
   using TopicStatusPanel::m_textSample;
   using TopicStatusPanel::m_textSequenceNumber;
   using TopicStatusPanel::m_textWriterGuid;

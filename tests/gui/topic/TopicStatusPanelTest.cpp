@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -560,14 +562,45 @@ TEST_F(TopicPageTest, EachDisplayTakesOneNoticeAndItsTextFollowsTheNewestSample)
   EXPECT_EQ(page->displays, static_cast<int>(std::size(steps)));
 
   // A burst stored while the loop does not turn: one notice, one display.
+  // The store's handler is watched: the burst is handled once the call that
+  // began with its last sample stored has returned.
+  struct Handled {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t stored = 0;  // by the latest call that has returned
+  };
+  const auto handled = std::make_shared<Handled>();
+  DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
+  store->SetDataReceivedHandler([handled](CaptureStorageId captured) {
+    const size_t storedNow = Stored(captured);
+    wxGetApp().OnCapturedDataReceived(captured);
+    std::lock_guard<std::mutex> lock(handled->mutex);
+    handled->stored = std::max(handled->stored, storedNow);
+    handled->changed.notify_all();
+  });
+  struct RestoreHandler {
+    DataCaptureManager* store;
+    ~RestoreHandler() {
+      store->SetDataReceivedHandler([](CaptureStorageId captured) { wxGetApp().OnCapturedDataReceived(captured); });
+    }
+  } restore{store};
   const int noticesBefore = notices;
   const int displaysBefore = page->displays;
   for (int32_t i = 0; i < 50; ++i) writer.Write(1000 + i, static_cast<uint32_t>(i % 7));
-  ASSERT_TRUE(WaitStored(id, stored + 50));
+  {
+    std::unique_lock<std::mutex> lock(handled->mutex);
+    ASSERT_TRUE(handled->changed.wait_for(lock, std::chrono::seconds(30), [&] { return handled->stored >= stored + 50; }));
+  }
   ASSERT_TRUE(PumpUntil([&] { return page->displays > displaysBefore; }));
-  // Longer than the display interval: a second notice would have come.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  PumpUntil([&] { return std::chrono::steady_clock::now() > end; });
+  // Whatever is queued runs, and a display the page's timer holds back runs
+  // now: a second notice or display would show.
+  guitest::Pump();
+  while (page->m_sampleDisplayTimer.IsRunning()) {
+    page->m_sampleDisplayTimer.Stop();
+    wxTimerEvent tick(page->m_sampleDisplayTimer);
+    page->ProcessWindowEvent(tick);
+    guitest::Pump();
+  }
   EXPECT_EQ(notices - noticesBefore, 1);
   EXPECT_EQ(page->displays - displaysBefore, 1);
   EXPECT_EQ(page->m_textSample->GetValue().utf8_string(), NewestSampleText(id));
