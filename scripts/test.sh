@@ -5,24 +5,56 @@
 # single-threaded widget suites are left out of that build); and every test
 # (the window's included) under AddressSanitizer+UndefinedBehaviorSanitizer.
 # All tests run inside a private network namespace with only loopback.
-set -euo pipefail
+# However the run ends, its last lines are a summary with one line per
+# stage, and the exit status is 0 only when every stage passed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 
-jobs=$(nproc)
-configure() { # dir args...
-  local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+status=0
+summary=()
+# stage, then "passed", "failed" or "not run", and what failed or why
+record() {
+  summary+=("$1: $2${3:+: $3}")
+  [ "$2" = passed ] || status=1
+}
+finish() {
+  echo "== summary"
+  for line in "${summary[@]}"; do echo "$line"; done
+  exit $status
 }
 
-configure build
-configure build-tsan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread
-configure build-asan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address
+if bash scripts/install-deps.sh; then
+  record "installing packages" passed
+else
+  record "installing packages" failed
+  finish
+fi
 
-for dir in build build-tsan build-asan; do
+jobs=$(nproc)
+# build DIR [CONFIGURE-ARGS...] [-- BUILD-ARGS...]: configures and builds
+# one tree; records how that went.
+build() {
+  local dir=$1; shift
+  local configure=() building=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  building=("$@")
   echo "== building $dir"
-  cmake --build "$dir" -j "$jobs"
-done
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null; then
+    record "build of $dir" failed "configure"
+    return 1
+  fi
+  if ! cmake --build "$dir" -j "$jobs" "${building[@]}"; then
+    record "build of $dir" failed "compile"
+    return 1
+  fi
+  record "build of $dir" passed
+}
+
+built=()
+build build && built+=(build)
+build build-tsan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=thread && built+=(build-tsan)
+build build-asan -DVADUZEDI_BUILD_BENCH=OFF -DVADUZEDI_SANITIZE=address && built+=(build-asan)
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
@@ -30,23 +62,19 @@ export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 
 # The decoding of network input under libFuzzer (clang), 60 seconds per target.
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVADUZEDI_BUILD_GUI=OFF -DVADUZEDI_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_typesupport_create fuzz_typesupport_deserialize fuzz_monitoring_record
-status=0
-summary=()
-# stage, then "passed" or "failed" and what failed
-record() { summary+=("$1: $2${3:+: $3}"); }
-
-echo "== fuzzing"
-fuzzlog=$(mktemp)
-if tests/fuzz/run.sh build-fuzz 60 2>&1 | tee "$fuzzlog"; then
-  record "fuzzing" passed
+if build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVADUZEDI_BUILD_GUI=OFF \
+     -DVADUZEDI_BUILD_BENCH=OFF -- --target fuzz_typesupport_create fuzz_typesupport_deserialize fuzz_monitoring_record; then
+  echo "== fuzzing"
+  fuzzlog=$(mktemp)
+  if tests/fuzz/run.sh build-fuzz 60 2>&1 | tee "$fuzzlog"; then
+    record "fuzzing" passed
+  else
+    record "fuzzing" failed "$(sed -n 's/^== failed: //p' "$fuzzlog")"
+  fi
+  rm -f "$fuzzlog"
 else
-  status=1
-  record "fuzzing" failed "$(sed -n 's/^== failed: //p' "$fuzzlog")"
+  record "fuzzing" "not run" "its build failed"
 fi
-rm -f "$fuzzlog"
 
 for dir in build-tsan build-asan build; do
   case $dir in
@@ -54,21 +82,20 @@ for dir in build-tsan build-asan build; do
     build-asan) stage="tests under AddressSanitizer+UBSan ($dir)" ;;
     *) stage="tests of the normal build ($dir)" ;;
   esac
+  if [[ " ${built[*]} " != *" $dir "* ]]; then
+    record "$stage" "not run" "its build failed"
+    continue
+  fi
   echo "== testing $dir"
   failedlog="$dir/Testing/Temporary/LastTestsFailed.log"
   rm -f "$failedlog"
   if scripts/isolated.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300; then
     record "$stage" passed
   else
-    status=1
     names=""
     [ -f "$failedlog" ] && names=$(cut -d: -f2- "$failedlog" | tr '\n' ' ')
     record "$stage" failed "${names:-see its output above}"
   fi
 done
 
-# One line per stage at the very end, so that a run's last lines tell
-# which stage and which tests failed.
-echo "== summary"
-for line in "${summary[@]}"; do echo "$line"; done
-exit $status
+finish
