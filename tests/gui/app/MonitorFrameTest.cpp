@@ -508,5 +508,6 @@ TEST_F(MonitorFrameTest, ScreenshotOfTheMainWindow) {
       guitest::ScreenshotWhen(m_frame, path, [](const wxImage& image) { return guitest::SampledColourCount(image) > 20; });
   ASSERT_TRUE(shot.IsOk());
   EXPECT_EQ(shot.GetSize(), m_frame->GetScreenRect().GetSize());
+  EXPECT_TRUE(guitest::FillsItsRectangle(shot));
   EXPECT_GT(guitest::SampledColourCount(shot), 20u);
 }

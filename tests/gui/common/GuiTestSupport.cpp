@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -43,10 +44,19 @@ wxImage ScreenshotWhen(wxWindow* window, const wxString& path, const std::functi
         const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
                                                   r.height, r.x, r.y, path);
         shot = std::system(command.utf8_str()) == 0 ? wxImage(path, wxBITMAP_TYPE_PNG) : wxImage();
-        return shot.IsOk() && drawn(shot);
+        return shot.IsOk() && FillsItsRectangle(shot) && drawn(shot);
       },
       timeoutMs);
   return shot;
+}
+
+bool FillsItsRectangle(const wxImage& image) {
+  for (int y = std::max(0, image.GetHeight() - 8); y < image.GetHeight(); ++y) {
+    for (int x = std::max(0, image.GetWidth() - 8); x < image.GetWidth(); ++x) {
+      if (image.GetRed(x, y) || image.GetGreen(x, y) || image.GetBlue(x, y)) return true;
+    }
+  }
+  return false;
 }
 
 size_t SampledColourCount(const wxImage& image, wxRect area) {

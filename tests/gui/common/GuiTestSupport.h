@@ -23,11 +23,15 @@ void Pump(int rounds = 5);
 
 // A picture of the window as the X server shows it (ImageMagick's `import`
 // of the window's rectangle on the screen), saved at `path`: taken again,
-// with events processed between tries, until `drawn` accepts it or
-// timeoutMs passes. Returns the last picture (not IsOk() when none could be
-// taken).
+// with events processed between tries, until the window fills the picture
+// (FillsItsRectangle) and `drawn` accepts it, or timeoutMs passes. Returns
+// the last picture (not IsOk() when none could be taken).
 wxImage ScreenshotWhen(wxWindow* window, const wxString& path, const std::function<bool(const wxImage&)>& drawn,
                        int timeoutMs = 10000);
+
+// False while the picture's bottom-right corner still shows the screen's
+// black: the window is not yet at the place and size it was given there.
+bool FillsItsRectangle(const wxImage& image);
 
 // How many colours every 4th pixel of every 4th row of `area` (the whole
 // image when empty) shows: a flat, undrawn area shows one or two.

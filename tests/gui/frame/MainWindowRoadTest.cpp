@@ -246,6 +246,7 @@ TEST(MainWindowRoad, NewDomainWithTheSamplePublisherFillsTreesAndDomainPageAndEx
   const wxImage shot = guitest::ScreenshotWhen(frame, path, drawn);
   ASSERT_TRUE(shot.IsOk());
   EXPECT_EQ(shot.GetSize(), frame->GetScreenRect().GetSize());
+  EXPECT_TRUE(guitest::FillsItsRectangle(shot));
   EXPECT_TRUE(drawn(shot)) << "window colours " << guitest::SampledColourCount(shot) << ", graph colours "
                            << guitest::SampledColourCount(shot, graphArea());
 }
