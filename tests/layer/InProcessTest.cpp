@@ -673,6 +673,12 @@ TEST(InProcess, ARefusedDescriptionIsWrittenAgainAtTheNextScans) {
   Recorder monitor(d);
   Recorder app(d, false, "refusing", false);
   ASSERT_NE(app.Participant(), nullptr);
+  // The monitor's readers are made by its event thread. They must exist
+  // before the refusing reader: the writer delivers to its readers in the
+  // order they came, and a refused write reaches none that come after.
+  auto* monitorLayer = static_cast<vaduzedi::Participant*>(monitor.Participant());
+  ASSERT_NE(monitorLayer, nullptr);
+  ASSERT_TRUE(monitor.WaitFor([&](const Recorder&) { return monitorLayer->HasReaders(); }));
   auto* layer = static_cast<vaduzedi::Participant*>(app.Participant());
   const dds_entity_t pp = vaduzedi_DomainParticipant_get_cyclone_participant(app.Participant());
   const dds_entity_t descriptions =
