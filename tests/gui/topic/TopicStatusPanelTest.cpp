@@ -567,7 +567,7 @@ TEST_F(TopicPageTest, EachDisplayTakesOneNoticeAndItsTextFollowsTheNewestSample)
   struct Handled {
     std::mutex mutex;
     std::condition_variable changed;
-    size_t stored = 0;  // by the latest call that has returned
+    size_t stored = 0;  // the most samples a returned call found stored when it began
   };
   const auto handled = std::make_shared<Handled>();
   DataCaptureManager* store = wxGetApp().GetDataCaptureManager();
